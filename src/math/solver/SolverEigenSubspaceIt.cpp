@@ -259,16 +259,20 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
 // supernodal analysis of K's factor where M lies in K's pattern (the
 // operations and the BLAS of K's Cholesky factor, no analysis of its own),
 // else by the multifrontal LDL' of ShiftedInertia in the ordering of K's
-// factor. seconds receives the wall-clock time of the count.
+// factor. The factor held gives way to the count: its storage holds the
+// count's factor where it is supernodal, else it is freed first (the
+// multifrontal factorization's memory takes its place). seconds receives
+// the wall-clock time of the count.
 std::vector<int> shifted_Counts(SolverSandiaLDL& factor, ShiftedInertia& counter, const GlobalSparseMatrixCscSym& K,
                                 const std::vector<double>& shifts, const GlobalSparseMatrixCscSym& M, bool M_Within_K,
                                 double& seconds) {
     if (M_Within_K) {
         const auto start = std::chrono::steady_clock::now();
-        std::vector<int> counts = factor.negative_Pivots_Of_Shifted(K, shifts, M);
+        std::vector<int> counts = factor.negative_Pivots_Of_Shifted(K, shifts, M, true);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!counts.empty()) return counts;
     }
+    factor.release_Factor();
     std::vector<int> counts = counter.negative_Eigenvalues(K, shifts, M, factor.get_Ordering());
     seconds = counter.get_Seconds();
     return counts;
@@ -973,24 +977,27 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 d = lambda;
             };
             // The final vectors K^-1 M Phi, the last solve with the factor,
-            // which is freed for the count right after: the Ritz vectors
-            // (the block the projection was made on, in work, times Q) and
-            // the margins below are products with the matrices only, and
-            // their blocks need not stand beside the factor.
+            // which gives way to the count below (its storage holds the
+            // count's factor, or it is freed): the Ritz vectors (the block
+            // the projection was made on, in work, times Q) and the margins
+            // below are products with the matrices only.
             release_Product_Work();
             final_Vectors = X;
             factor.solve_Block(final_Vectors.v, n, q);
             have_Final = true;
-            factor.release_Factor();
             Block Phi = work;
             multiply_Block(Phi, Q);
             const bool K_Definite = negative_Of_K == 0;
             const std::vector<double> margins =
                 ritz_Margins(iteration_Matrix(), *M, K_Definite, Phi, final_Vectors, lambda, sigma);
             K_Shifted.reset();
+            // The count's factor stands where K's stood: the products' work
+            // blocks need not stand beside it.
+            release_Product_Work();
             Inertia inertia{*K, *M, negative_Of_K, second == SecondMatrix::Semidefinite, M_Within_K, factor,
                             this->inertia};
             const ShiftCount count = count_Below_Shift(inertia, lambda, margins, p);
+            factor.release_Factor();  // where no count was made (none given)
             last_Report.eigenvalues_Counted = count.counted;
             last_Report.eigenvalues_Found = count.found;
             last_Report.eigenvalues_Negative = count.negative;
@@ -1181,6 +1188,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 // gives way to the counts (its ordering and analysis stay),
                 // and is made again only where no shift is placed.
                 factor.release_Factor();
+                release_Product_Work();
                 s = place_Shift(
                     [&](double shift) {
                         double count_Seconds = 0.0;

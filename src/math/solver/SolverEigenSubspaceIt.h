@@ -43,9 +43,10 @@
 // A block that starts without a component in some low mode converges past
 // it. So after convergence the eigenvalues with |lambda| below a shift sigma
 // are counted by the inertia of K - sigma M and K + sigma M (the negative
-// pivots of their LDL' factors, by ShiftedInertia in the ordering of K's
-// factor; K + sigma M only where M may have negative directions; K's factor
-// is freed meanwhile). sigma lies in a gap of the Ritz values wider than
+// pivots of their LDL' factors: on the supernodes of K's own analysis where
+// M lies in K's pattern, SolverSandiaLDL::negative_Pivots_Of_Shifted, else
+// by ShiftedInertia in the ordering of K's factor; K + sigma M only where M
+// may have negative directions; K's factor is freed meanwhile). sigma lies in a gap of the Ritz values wider than
 // their accuracy (the residual bound of every Ritz pair), above the largest
 // value wanted, the cut extended past a cluster where there is no gap at
 // it; a Ritz value counts as below sigma only when its whole margin does.

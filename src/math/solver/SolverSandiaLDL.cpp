@@ -1132,7 +1132,7 @@ int SolverSandiaLDL::factorize_Counting_Negative_Pivots(const GlobalSparseMatrix
 
 std::vector<int> SolverSandiaLDL::negative_Pivots_Of_Shifted(const GlobalSparseMatrixCscSym& K,
                                                              const std::vector<double>& shifts,
-                                                             const GlobalSparseMatrixCscSym& M) {
+                                                             const GlobalSparseMatrixCscSym& M, bool take_Factor) {
     std::vector<int> counts;
     if (!chol || shifts.empty()) return counts;
     Cholmod& ch = *chol;
@@ -1167,14 +1167,20 @@ std::vector<int> SolverSandiaLDL::negative_Pivots_Of_Shifted(const GlobalSparseM
     BlockPoolScope scope(ch.pool);
     Cholmod::PermutedRows rows(ch.permuted, Ap, Ai, perm_Inv);
     const SupernodalFactorView structure = Cholmod::supernodal_View(ch.L);
-    // Where no factor is held (the count's case: K's factor gives way to
-    // it), the shifted values stand in the permuted matrix's own array, no
-    // second copy beside the factor; the next factorization scatters its
-    // values anew. A factor held keeps the values it belongs to.
+    // A supernodal factor of this analysis that is taken: its values'
+    // storage holds the count's factor.
+    double* storage = nullptr;
+    if (take_Factor && ch.active == ch.L && ch.L->is_super && ch.L->xtype == CHOLMOD_REAL && ch.L->x != nullptr &&
+        ch.L->xsize >= static_cast<std::size_t>(structure.px[structure.nsuper]))
+        storage = static_cast<double*>(ch.L->x);
+    // Where no factor is held, or the one held is taken, the shifted values
+    // stand in the permuted matrix's own array, no second copy beside the
+    // factor; the next factorization scatters its values anew. A factor
+    // held otherwise keeps the values it belongs to.
     const double* Kx = K.get_Ax();
     std::vector<double> own;
     double* values = ch.permuted.Px;
-    if (ch.active != nullptr) {
+    if (ch.active != nullptr && storage == nullptr) {
         own.resize(ch.permuted.nnz);
         values = own.data();
     } else {
@@ -1182,8 +1188,8 @@ std::vector<int> SolverSandiaLDL::negative_Pivots_Of_Shifted(const GlobalSparseM
     }
     for (const double a : shifts) {
         ch.permuted.each_Entry(Ap, Ai, perm_Inv, [&](int p, int q, int) { values[q] = Kx[p] + a * Mx[p]; });
-        const int count =
-            supernodal_Ldl_Negative_Pivots(structure, ch.permuted.Pp, ch.permuted.Pi, values, pivot_Ratio_Limit);
+        const int count = supernodal_Ldl_Negative_Pivots(structure, ch.permuted.Pp, ch.permuted.Pi, values,
+                                                         pivot_Ratio_Limit, storage);
         if (count == -2) {
             counts.clear();
             break;
@@ -1191,6 +1197,7 @@ std::vector<int> SolverSandiaLDL::negative_Pivots_Of_Shifted(const GlobalSparseM
         counts.push_back(count);
         if (count < 0) break;
     }
+    if (storage != nullptr) release_Factor();  // its values are the count's now
     if (!counts.empty()) counts.resize(shifts.size(), -1);
     return counts;
 }

@@ -149,9 +149,12 @@ public:
     // an eigenvalue), and so are those after it. Empty where it cannot
     // count: no supernodal analysis of K's pattern is held, M has entries
     // outside K's pattern, or the BLAS is not loaded. The factor held (if
-    // any) is not touched.
+    // any) stays as it is, unless take_Factor: then a supernodal factor
+    // held gives its storage to the count (no new memory is faulted in for
+    // it) and is released after (release_Factor), as it is where no count
+    // is made.
     std::vector<int> negative_Pivots_Of_Shifted(const GlobalSparseMatrixCscSym& K, const std::vector<double>& shifts,
-                                                const GlobalSparseMatrixCscSym& M);
+                                                const GlobalSparseMatrixCscSym& M, bool take_Factor = false);
     // Frees the numeric factor held, keeping the ordering and symbolic
     // analysis of its pattern: the next factorization of that pattern
     // computes only the numbers.

@@ -41,7 +41,7 @@ constexpr int kStrip = 64;
 }  // namespace
 
 int supernodal_Ldl_Negative_Pivots(const SupernodalFactorView& structure, const int* Ap, const int* Ai,
-                                   const double* Ax, double pivot_Ratio) {
+                                   const double* Ax, double pivot_Ratio, double* storage) {
     const int n = structure.n;
     const int nsuper = structure.nsuper;
     if (n <= 0) return 0;
@@ -52,11 +52,14 @@ int supernodal_Ldl_Negative_Pivots(const SupernodalFactorView& structure, const 
     const int* px = structure.px;
     const int* rows = structure.s;
 
-    const std::size_t values = static_cast<std::size_t>(px[nsuper]);
-    std::unique_ptr<double, FreeBlock> storage(
-        static_cast<double*>(huge_Page_Malloc(std::max<std::size_t>(values, 1) * sizeof(double))));
-    if (!storage) olvex_Out_Of_Memory_Exit("supernodal LDL': out of memory");
-    double* Lx = storage.get();
+    std::unique_ptr<double, FreeBlock> allocated;
+    if (storage == nullptr) {
+        const std::size_t values = static_cast<std::size_t>(px[nsuper]);
+        allocated.reset(static_cast<double*>(huge_Page_Malloc(std::max<std::size_t>(values, 1) * sizeof(double))));
+        if (!allocated) olvex_Out_Of_Memory_Exit("supernodal LDL': out of memory");
+        storage = allocated.get();
+    }
+    double* Lx = storage;
 
     std::vector<int> super_Of(static_cast<std::size_t>(n));
     for (int s = 0; s < nsuper; ++s)
@@ -107,19 +110,23 @@ int supernodal_Ldl_Negative_Pivots(const SupernodalFactorView& structure, const 
                 double* to = scaled.data() + static_cast<std::size_t>(c) * nrow1;
                 for (int i = 0; i < nrow1; ++i) to[i] = from[i] * dc;
             }
-            update.resize(static_cast<std::size_t>(nrow2) * static_cast<std::size_t>(nrow1));
+            relative.resize(static_cast<std::size_t>(nrow2));
+            for (int i = 0; i < nrow2; ++i)
+                relative[static_cast<std::size_t>(i)] = local[static_cast<std::size_t>(rows[first + i])];
+            // Strip by strip: the update's rows j0 .. nrow2-1 of columns
+            // j0 .. j0+width-1, subtracted at once (the work block holds one
+            // strip).
             const double one = 1.0, zero = 0.0;
             for (int j0 = 0; j0 < nrow1; j0 += kStrip) {
                 const int width = std::min(kStrip, nrow1 - j0), height = nrow2 - j0;
+                update.resize(static_cast<std::size_t>(height) * static_cast<std::size_t>(width));
                 blas.dgemm("N", "T", &height, &width, &dcol, &one, Ld + j0, &drow, scaled.data() + j0, &nrow1, &zero,
-                           update.data() + j0 + static_cast<std::size_t>(j0) * nrow2, &nrow2);
-            }
-            relative.resize(static_cast<std::size_t>(nrow2));
-            for (int i = 0; i < nrow2; ++i) relative[static_cast<std::size_t>(i)] = local[static_cast<std::size_t>(rows[first + i])];
-            for (int j = 0; j < nrow1; ++j) {
-                double* column = Ls + static_cast<std::size_t>(rows[first + j] - k1) * static_cast<std::size_t>(nrow);
-                const double* from = update.data() + static_cast<std::size_t>(j) * nrow2;
-                for (int i = j; i < nrow2; ++i) column[relative[static_cast<std::size_t>(i)]] -= from[i];
+                           update.data(), &height);
+                for (int j = j0; j < j0 + width; ++j) {
+                    double* column = Ls + static_cast<std::size_t>(rows[first + j] - k1) * static_cast<std::size_t>(nrow);
+                    const double* from = update.data() + static_cast<std::size_t>(j - j0) * height;  // row j0 first
+                    for (int i = j; i < nrow2; ++i) column[relative[static_cast<std::size_t>(i)]] -= from[i - j0];
+                }
             }
             position[static_cast<std::size_t>(d)] = last - pdi;
             if (last < pi[d + 1]) {

@@ -19,10 +19,13 @@
 //   analysis' pattern.
 // pivot_Ratio: a pivot d_j with |d_j| <= pivot_Ratio |A_jj| (or zero, or not
 //   finite) stops the factorization: A is singular or nearly so.
+// storage: where the factor is computed (structure.px[nsuper] values,
+//   overwritten), as the values of a factor of the same analysis that is
+//   no longer needed; null: a block allocated for the call.
 // Returns the number of negative pivots (the negative eigenvalues of A, by
 // Sylvester's law of inertia), -1 where a pivot stopped it, and -2 where
 // the BLAS routines it needs (dgemm, dtrsm) are not loaded in the process.
 int supernodal_Ldl_Negative_Pivots(const SupernodalFactorView& structure, const int* Ap, const int* Ai,
-                                   const double* Ax, double pivot_Ratio);
+                                   const double* Ax, double pivot_Ratio, double* storage = nullptr);
 
 #endif

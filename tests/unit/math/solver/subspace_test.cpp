@@ -588,8 +588,8 @@ Entries laplacian_3D(int m) {
 // K + a M definite (a > 0); the counts follow from the closed form above.
 // Each case is counted on supernodes of the analysis' width and cut to 8
 // and to 1 column (every update then crosses pieces), with K's factor
-// released (the eigen solver's count) and held (its values, and so its
-// solves, stay K's). A shift on the eigenvalue 6 (i + k = 14, j = 7: a
+// held (its values, and so its solves, stay K's), taken (its storage holds
+// the count's factor, as in the eigen solver's count) and released. A shift on the eigenvalue 6 (i + k = 14, j = 7: a
 // singular K - 6 M) gives -1, and the shifts after it too; an M with an
 // entry outside K's pattern, or no analysis held, gives no count.
 TEST(ShiftedInertia, TheLdlOnTheSupernodesOfKsFactorCountsAsTheClosedForm) {
@@ -646,8 +646,11 @@ TEST(ShiftedInertia, TheLdlOnTheSupernodesOfKsFactorCountsAsTheClosedForm) {
         }
         factor.solve_Block(b, n, 1);
         for (int i = 0; i < n; ++i) ASSERT_NEAR(b[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-9) << i;
-        // Released, as for the eigen solver's count.
-        factor.release_Factor();
+        // Taken, as by the eigen solver's count: the factor's storage holds
+        // the count's factor, and the factor is released after.
+        EXPECT_EQ(factor.negative_Pivots_Of_Shifted(*K, shifts, *M, true), expected) << columns << ", taken";
+        EXPECT_EQ(factor.get_Nmb_Negative_Pivots(), -1) << columns;
+        // Released: the count's factor in a block of its own.
         EXPECT_EQ(factor.negative_Pivots_Of_Shifted(*K, shifts, *M), expected) << columns << ", released";
         EXPECT_EQ(factor.negative_Pivots_Of_Shifted(*K, {-1.0, -6.0, -0.5}, *M), (std::vector<int>{below(1.0), -1, -1}))
             << columns;
