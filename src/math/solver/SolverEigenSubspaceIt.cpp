@@ -825,7 +825,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
 
         // Inverse iteration of the whole block in one solve, and the
         // projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
-        work.v = X.v;
+        work = X;
         factor.solve_Block(work.v, n, q);
         project(work, X, Kp);
         std::swap(X.v, work.v);
@@ -985,8 +985,12 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             final_Vectors = X;
             factor.solve_Block(final_Vectors.v, n, q);
             have_Final = true;
-            Block Phi = work;
+            // The block the projection was made on is not read again before
+            // the next iteration fills it anew: it becomes the Ritz vectors.
+            Block Phi = std::move(work);
+            work = Block(0, 0);
             multiply_Block(Phi, Q);
+            release_Product_Work();  // the margins' products make their blocks anew
             const bool K_Definite = negative_Of_K == 0;
             const std::vector<double> margins =
                 ritz_Margins(iteration_Matrix(), *M, K_Definite, Phi, final_Vectors, lambda, sigma);

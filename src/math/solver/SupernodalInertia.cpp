@@ -33,9 +33,9 @@ struct FreeBlock {
     void operator()(double* p) const { std::free(p); }
 };
 
-// The update columns of a descendant are made in strips of this width: of
-// the square block at the top of the update only the triangle is needed,
-// and each strip wastes a triangle of its own width.
+// The square top of a descendant's update is made in strips of this width:
+// only its lower triangle is needed, and each strip wastes a triangle of
+// its own width.
 constexpr int kStrip = 64;
 
 }  // namespace
@@ -113,20 +113,27 @@ int supernodal_Ldl_Negative_Pivots(const SupernodalFactorView& structure, const 
             relative.resize(static_cast<std::size_t>(nrow2));
             for (int i = 0; i < nrow2; ++i)
                 relative[static_cast<std::size_t>(i)] = local[static_cast<std::size_t>(rows[first + i])];
-            // Strip by strip: the update's rows j0 .. nrow2-1 of columns
-            // j0 .. j0+width-1, subtracted at once (the work block holds one
-            // strip).
+            // The update's columns 0 .. nrow1-1, rows from the diagonal
+            // down: its square top by strips (of which only the lower
+            // triangle is needed), the rows below in one product.
+            update.resize(static_cast<std::size_t>(nrow2) * static_cast<std::size_t>(nrow1));
             const double one = 1.0, zero = 0.0;
             for (int j0 = 0; j0 < nrow1; j0 += kStrip) {
-                const int width = std::min(kStrip, nrow1 - j0), height = nrow2 - j0;
-                update.resize(static_cast<std::size_t>(height) * static_cast<std::size_t>(width));
+                const int width = std::min(kStrip, nrow1 - j0), height = nrow1 - j0;
                 blas.dgemm("N", "T", &height, &width, &dcol, &one, Ld + j0, &drow, scaled.data() + j0, &nrow1, &zero,
-                           update.data(), &height);
-                for (int j = j0; j < j0 + width; ++j) {
-                    double* column = Ls + static_cast<std::size_t>(rows[first + j] - k1) * static_cast<std::size_t>(nrow);
-                    const double* from = update.data() + static_cast<std::size_t>(j - j0) * height;  // row j0 first
-                    for (int i = j; i < nrow2; ++i) column[relative[static_cast<std::size_t>(i)]] -= from[i - j0];
-                }
+                           update.data() + j0 + static_cast<std::size_t>(j0) * nrow2, &nrow2);
+            }
+            const int lower = nrow2 - nrow1;
+            if (lower > 0 && nrow1 > 0)
+                blas.dgemm("N", "T", &lower, &nrow1, &dcol, &one, Ld + nrow1, &drow, scaled.data(), &nrow1, &zero,
+                           update.data() + nrow1, &nrow2);
+            relative.resize(static_cast<std::size_t>(nrow2));
+            for (int i = 0; i < nrow2; ++i)
+                relative[static_cast<std::size_t>(i)] = local[static_cast<std::size_t>(rows[first + i])];
+            for (int j = 0; j < nrow1; ++j) {
+                double* column = Ls + static_cast<std::size_t>(rows[first + j] - k1) * static_cast<std::size_t>(nrow);
+                const double* from = update.data() + static_cast<std::size_t>(j) * nrow2;
+                for (int i = j; i < nrow2; ++i) column[relative[static_cast<std::size_t>(i)]] -= from[i];
             }
             position[static_cast<std::size_t>(d)] = last - pdi;
             if (last < pi[d + 1]) {
