@@ -201,12 +201,19 @@ void AnalysisFormfinding::solve4GeodesicLines() {
 
     prepare_Data4Geodesic();
     // A line's path keeps off the paths of the lines traced before it, so the
-    // lines are traced in the order of their ends (see ends_Key): the paths
-    // then do not depend on the order the lines are listed in, nor on the end
-    // each is written from. The warnings go out line by line as listed.
+    // lines are traced in an order of their ends alone: the paths then do not
+    // depend on the order the lines are listed in, nor on the end each is
+    // written from. The farther apart its ends, the earlier a line (a line
+    // that ends on another then finds the other's path where it ends), then
+    // by its ends (see ends_Key). The warnings go out line by line as listed.
     std::vector<int> tracing(static_cast<size_t>(num_Geo));
     std::iota(tracing.begin(), tracing.end(), 0);
-    std::stable_sort(tracing.begin(), tracing.end(), [this](int a, int b) {
+    const auto span = [this](int k) {
+        return distance(coords_Of(line_End_Nodes(k, 0)), coords_Of(line_End_Nodes(k, 1)));
+    };
+    std::stable_sort(tracing.begin(), tracing.end(), [this, &span](int a, int b) {
+        const double sa = span(a), sb = span(b);
+        if (sa != sb) return sa > sb;
         return ends_Key(line_End_Nodes(a, 0), line_End_Nodes(a, 1)) <
                ends_Key(line_End_Nodes(b, 0), line_End_Nodes(b, 1));
     });
