@@ -789,9 +789,9 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
 // traced before them, in the order listed, and the lines were laid anew in
 // that order: a line ending on a helix on the cylinder of 12 squares cut
 // alternately differed by 1.1e-4 between the listings, the regions the lines
-// cut differed on the cylinders of 12 and 48 squares, and on the cylinder of
-// 24 squares cut alternately the runs of two listings ended with 255
-// ("Element ... has collapsed").
+// cut differed on the cylinders of 12, 24 and 48 squares, and on the
+// cylinder of 24 squares cut alternately the runs of two listings ended with
+// 255 ("Element ... has collapsed").
 TEST(GeodesicDirectionRun, EveryLineIsTheSameInEveryListingOfTheLines) {
     enum Surface { kCylinder, kCylinderAlternating, kCap, kSaddle };
     using Ends = std::array<std::array<int, 2>, 2>;  // (i, j) of the two end nodes
@@ -891,9 +891,10 @@ TEST(GeodesicDirectionRun, EveryLineIsTheSameInEveryListingOfTheLines) {
                 }
                 // The log gives 6 decimals: the same length may differ there
                 // by one unit of the last.
-                if (which > 0 && first_Lengths.size() == count)
+                if (which > 0 && first_Lengths.size() == count) {
                     EXPECT_LE(std::fabs(lengths[k] - first_Lengths[k]), 1e-6 * (1.0 + 1e-9))
                         << lengths[k] << " against " << first_Lengths[k] << " as given";
+                }
             }
             std::vector<int> parts;
             static const std::regex part(R"(Number of elements in Part \d+: (\d+))");
