@@ -774,16 +774,17 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
 // / (4 n)))^2 + (dj / n)^2), and the helix sqrt((pi/2 di / n)^2 + (dj /
 // n)^2), each within 0.01 %; on the sphere cap (see sphere_Cap, its nodes on
 // the unit sphere, a straight row of them on a great circle) between the
-// great circle acos(x_a . x_b) and its chords as long as the cap's longest
-// edge, of angle t, shorter by t^2 / 24, within 0.01 % and 0.05 % (the
-// membrane the lines draw settles off the sphere by some 0.02 %); on the
+// great circle acos(x_a . x_b) and its chords as long as the diagonal of a
+// square at the cap's centre (the longest there is), of angle t, shorter by
+// t^2 / 24, within 0.01 % and 0.05 % (the membrane the lines draw settles
+// off the sphere by some 0.02 %); on the
 // found saddle (see saddle) its diagonals, straight lines in it by its
 // symmetry, 2 sqrt(2) within 0.01 %. The sets: two helices crossing on the
-// cylinder of 12, 24 and 48 squares, its own cut and cut alternately, at 22
-// to 76 degrees unrolled (2 atan(pi/2 di / dj) for the mirrored pairs), with
-// a line ending on a node of a helix; two great circles crossing on the cap
-// of 12 and 24 squares and a line ending on a node of one of them; the
-// saddle's diagonals; and, in number of lines, three lines crossing pairwise
+// cylinder of 12, 24 and 48 squares, cut along (i, j) to (i + 1, j + 1) and
+// cut alternately, at 22 to 76 degrees unrolled (2 atan(pi/2 di / dj) for
+// the mirrored pairs), with a line ending on a node of a helix; two great
+// circles crossing on the cap of 12 and 24 squares and a line ending on a
+// node of one of them; the saddle's diagonals; and, in number of lines, three lines crossing pairwise
 // at three places on the cylinder of 24 squares (a helix and two lines round
 // the cylinder, rim to rim). The traced paths kept off the paths of the lines
 // traced before them, in the order listed, and the lines were laid anew in

@@ -1476,10 +1476,10 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
 // come within `tie` of the nearest of a run of them count as equal: those
 // go in the order of `place`, lowest first in (x, y, z). The points where
 // straightened lines meet move by a few hundredths of an edge with the
-// traced paths, which follow the listing of the lines (the paths keep off
-// the lines traced before them): four lines crossing in a rhombus halfway
-// between two nodes took the one or the other by the listing. Within such
-// a run the choice follows the geometry alone.
+// traced paths, which follow the order the lines are traced in (the paths
+// keep off the lines traced before them): four lines crossing in a rhombus
+// halfway between two nodes took the one or the other by that order. Within
+// such a run the choice follows the geometry alone.
 template <typename T, typename Far, typename Place>
 void sort_Nearest(std::vector<T>& items, double tie, const Far& far, const Place& place) {
     std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return far(a) < far(b); });
