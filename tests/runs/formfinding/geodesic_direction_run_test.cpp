@@ -774,8 +774,8 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
 // / (4 n)))^2 + (dj / n)^2), and the helix sqrt((pi/2 di / n)^2 + (dj /
 // n)^2), each within 0.01 %; on the sphere cap (see sphere_Cap, its nodes on
 // the unit sphere, a straight row of them on a great circle) between the
-// great circle acos(x_a . x_b) and its chords as long as the diagonal of a
-// square at the cap's centre (the longest there is), of angle t, shorter by
+// great circle acos(x_a . x_b) and its chords as long as the cut diagonal
+// of a square at the cap's centre (its longest edge), of angle t, shorter by
 // t^2 / 24, within 0.01 % and 0.05 % (the membrane the lines draw settles
 // off the sphere by some 0.02 %); on the
 // found saddle (see saddle) its diagonals, straight lines in it by its
@@ -876,7 +876,7 @@ TEST(GeodesicDirectionRun, EveryLineIsTheSameInEveryListingOfTheLines) {
                 const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
                 if (c.surface == kCap) {
                     const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
-                    const Point p = g.at(c.n / 2, c.n / 2), q = g.at(c.n / 2 + 1, c.n / 2 + 1);
+                    const Point p = g.at(c.n / 2 + 1, c.n / 2), q = g.at(c.n / 2, c.n / 2 + 1);
                     const double edge = std::acos(p[0] * q[0] + p[1] * q[1] + p[2] * q[2]);
                     const double chords = great_Circle * (1.0 - edge * edge / 24.0);
                     EXPECT_GE(lengths[k], chords * (1.0 - 5e-4)) << "against the chords' " << chords;
