@@ -715,7 +715,7 @@ TEST(GeodesicDirectionRun, LinesCrossingAtSmallAnglesMeetWhereTheyCross) {
 // (17, 31), crossing both within an edge of the centre. In every listing (as
 // given, each line from its other end, the lines in the other order, and
 // both): exit 0, each line within 0.01 % of itself run alone on the same
-// surface, within 1e-6 of itself from its other end, and the lines bound the
+// surface, within 1e-6 of itself as given, and the lines bound the
 // small triangle between their crossings, 2 Parts. Each pair's crossing was
 // placed at its nearest node alone, and every listing ended with 255
 // ("Element ... has collapsed").
@@ -756,11 +756,158 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
             const double reference = alone.at(std::minmax(lines[k].first, lines[k].second));
             EXPECT_NEAR(lengths[k] / reference - 1.0, 0.0, 1e-4) << "line " << k + 1 << ": " << lengths[k];
         }
-        if (which & 1) {
-            for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(lengths[k], as_Written[k], 1e-6) << "line " << k + 1;
-        } else {
-            as_Written = lengths;
-        }
+        std::vector<double> as_Given = lengths;
+        if (which & 2) std::reverse(as_Given.begin(), as_Given.end());
+        if (which == 0) as_Written = as_Given;
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(as_Given[k], as_Written[k], 1e-6) << "line " << k + 1;
         EXPECT_NE(r.out_log.find("Total number of generated Parts: 2"), std::string::npos) << r.out_log;
+    }
+}
+
+// One set of lines, one answer however it is listed. Each set runs in four
+// listings: as given, each line from its other end, the lines in the other
+// order, and both. In every listing the run ends with exit 0, each line is
+// its geodesic, each line's optimized length is the same as in every other
+// listing (within the log's 1e-6), and the regions the lines cut are of the
+// same sizes. The geodesics: on the quarter cylinder (see quarter_Cylinder)
+// between the straight line over the unrolled flat faces, sqrt((di 2 sin(pi
+// / (4 n)))^2 + (dj / n)^2), and the helix sqrt((pi/2 di / n)^2 + (dj /
+// n)^2), each within 0.01 %; on the sphere cap (see sphere_Cap, its nodes on
+// the unit sphere, a straight row of them on a great circle) between the
+// great circle acos(x_a . x_b) and its chords as long as the cut diagonal
+// of a square at the cap's centre (its longest edge), of angle t, shorter by
+// t^2 / 24, within 0.01 % and 0.05 % (the membrane the lines draw settles
+// off the sphere by some 0.02 %); on the
+// found saddle (see saddle) its diagonals, straight lines in it by its
+// symmetry, 2 sqrt(2) within 0.01 %. The sets: two helices crossing on the
+// cylinder of 12, 24 and 48 squares, cut along (i, j) to (i + 1, j + 1) and
+// cut alternately, at 22 to 76 degrees unrolled (2 atan(pi/2 di / dj) for
+// the mirrored pairs), with a line ending on a node of a helix; two great
+// circles crossing on the cap of 12 and 24 squares and a line ending on a
+// node of one of them; the saddle's diagonals; and, in number of lines, three lines crossing pairwise
+// at three places on the cylinder of 24 squares (a helix and two lines round
+// the cylinder, rim to rim). The traced paths kept off the paths of the lines
+// traced before them, in the order listed, and the lines were laid anew in
+// that order: a line ending on a helix on the cylinder of 12 squares cut
+// alternately differed by 1.1e-4 between the listings, the regions the lines
+// cut differed on the cylinders of 12, 24 and 48 squares, and on the
+// cylinder of 24 squares cut alternately the runs of two listings ended with
+// 255 ("Element ... has collapsed").
+TEST(GeodesicDirectionRun, EveryLineIsTheSameInEveryListingOfTheLines) {
+    enum Surface { kCylinder, kCylinderAlternating, kCap, kSaddle };
+    using Ends = std::array<std::array<int, 2>, 2>;  // (i, j) of the two end nodes
+    struct Case {
+        const char* name;
+        Surface surface;
+        int n;
+        std::vector<Ends> lines;
+    };
+    const std::vector<Case> cases = {
+        {"cylinder 12, 76 degrees", kCylinder, 12, {{{{3, 0}, {9, 12}}}, {{{9, 0}, {3, 12}}}}},
+        {"cylinder 12 alternating, a line ending on a helix",
+         kCylinderAlternating,
+         12,
+         {{{{3, 0}, {9, 12}}}, {{{1, 0}, {6, 6}}}}},
+        {"cylinder 24, 55 degrees and a line ending on a helix",
+         kCylinder,
+         24,
+         {{{{8, 0}, {16, 24}}}, {{{16, 0}, {8, 24}}}, {{{2, 0}, {10, 6}}}}},
+        {"cylinder 24 alternating, 76 degrees and a line ending on a helix",
+         kCylinderAlternating,
+         24,
+         {{{{6, 0}, {18, 24}}}, {{{18, 0}, {6, 24}}}, {{{24, 4}, {15, 18}}}}},
+        {"cylinder 48, 43 degrees", kCylinder, 48, {{{{18, 0}, {30, 48}}}, {{{30, 0}, {18, 48}}}}},
+        {"cylinder 48 alternating, 22 degrees",
+         kCylinderAlternating,
+         48,
+         {{{{21, 0}, {27, 48}}}, {{{27, 0}, {21, 48}}}}},
+        {"sphere cap 12, two great circles and a line ending on one",
+         kCap,
+         12,
+         {{{{1, 3}, {11, 8}}}, {{{3, 11}, {9, 1}}}, {{{11, 11}, {9, 7}}}}},
+        {"sphere cap 24, two great circles and a line ending on one",
+         kCap,
+         24,
+         {{{{2, 6}, {22, 16}}}, {{{6, 22}, {18, 2}}}, {{{21, 21}, {18, 14}}}}},
+        {"saddle 16, diagonals", kSaddle, 16, {{{{0, 0}, {16, 16}}}, {{{16, 0}, {0, 16}}}}},
+        {"cylinder 24, three lines crossing pairwise",
+         kCylinder,
+         24,
+         {{{{6, 0}, {18, 24}}}, {{{0, 4}, {24, 8}}}, {{{0, 16}, {24, 20}}}}},
+    };
+    std::string found_Saddle_Model;
+    ASSERT_TRUE(found_Saddle(saddle(16), found_Saddle_Model));
+    for (const Case& c : cases) {
+        Grid g = c.surface == kSaddle ? saddle(c.n)
+                 : c.surface == kCap  ? sphere_Cap(c.n)
+                                      : quarter_Cylinder(c.n, false);
+        if (c.surface == kCylinderAlternating) g.flipped = [](int i, int j) { return (i + j) % 2 == 1; };
+        const std::string model = c.surface == kSaddle ? found_Saddle_Model : grid_Model(g);
+        const double pressure = c.surface == kSaddle ? 0.0 : c.surface == kCap ? 0.02 : 0.01;
+        const int steps = c.surface == kCap ? 6 : 3, iterations = c.surface == kCap ? 200 : 80;
+        std::vector<double> first_Lengths;
+        std::vector<int> first_Parts;
+        for (int which = 0; which < 4; ++which) {
+            const bool reordered = which & 2, reversed = which & 1;
+            static const char* const kNames[4] = {"as given", "each line reversed", "reordered",
+                                                  "reordered and reversed"};
+            SCOPED_TRACE(std::string(c.name) + ", lines " + kNames[which]);
+            const size_t count = c.lines.size();
+            // Listed line m is line k of the set.
+            const auto line_Of = [&](size_t m) { return reordered ? count - 1 - m : m; };
+            std::string text;
+            for (size_t m = 0; m < count; ++m) {
+                const Ends& l = c.lines[line_Of(m)];
+                const int a = g.id(l[0][0], l[0][1]), b = g.id(l[1][0], l[1][1]);
+                text += numgeo(static_cast<int>(count), reversed ? b : a, reversed ? a : b);
+            }
+            const RunResult r = run_olvex_on(model + pressed_Tail(text, pressure, steps, iterations));
+            EXPECT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> listed = optimized_Lengths(r.out_log);
+            if (listed.size() != count) {
+                ADD_FAILURE() << "the log gives " << listed.size() << " optimized lengths of " << count << " lines";
+                continue;
+            }
+            std::vector<double> lengths(count);
+            for (size_t m = 0; m < count; ++m) lengths[line_Of(m)] = listed[m];
+            for (size_t k = 0; k < count; ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1) + " of the set");
+                const Ends& l = c.lines[k];
+                const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+                if (c.surface == kCap) {
+                    const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+                    const Point p = g.at(c.n / 2 + 1, c.n / 2), q = g.at(c.n / 2, c.n / 2 + 1);
+                    const double edge = std::acos(p[0] * q[0] + p[1] * q[1] + p[2] * q[2]);
+                    const double chords = great_Circle * (1.0 - edge * edge / 24.0);
+                    EXPECT_GE(lengths[k], chords * (1.0 - 5e-4)) << "against the chords' " << chords;
+                    EXPECT_LE(lengths[k], great_Circle * (1.0 + 1e-4)) << "against the great circle " << great_Circle;
+                } else if (c.surface == kSaddle) {
+                    EXPECT_NEAR(lengths[k] / (2.0 * std::sqrt(2.0)) - 1.0, 0.0, 1e-4) << lengths[k];
+                } else {
+                    const double di = l[1][0] - l[0][0], dj = l[1][1] - l[0][1];
+                    const double faces = std::hypot(di * 2.0 * std::sin(kPi / (4.0 * c.n)), dj / c.n);
+                    const double helix = std::hypot(kPi / 2.0 * di / c.n, dj / c.n);
+                    EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "against the faces' " << faces;
+                    EXPECT_LE(lengths[k], helix * (1.0 + 1e-4)) << "against the helix " << helix;
+                }
+                // The log gives 6 decimals: the same length may differ there
+                // by one unit of the last.
+                if (which > 0 && first_Lengths.size() == count) {
+                    EXPECT_LE(std::fabs(lengths[k] - first_Lengths[k]), 1e-6 * (1.0 + 1e-9))
+                        << lengths[k] << " against " << first_Lengths[k] << " as given";
+                }
+            }
+            std::vector<int> parts;
+            static const std::regex part(R"(Number of elements in Part \d+: (\d+))");
+            for (std::sregex_iterator it(r.out_log.begin(), r.out_log.end(), part), end; it != end; ++it)
+                parts.push_back(std::stoi((*it)[1]));
+            std::sort(parts.begin(), parts.end());
+            if (which == 0) {
+                first_Lengths = lengths;
+                first_Parts = parts;
+            } else {
+                EXPECT_EQ(parts, first_Parts);
+            }
+        }
     }
 }

@@ -926,10 +926,10 @@ TEST(GeodesicLayoutRun, ALineCrossedAtTwoPlacesIsTheSameWhicheverEndIsWrittenFir
 // Lines that cross pairwise at points an edge or two apart each cross every
 // other at a node of its own, or the run is refused naming the lines and the
 // nodes. In every listing (see above) each line is its geodesic (see
-// expect_Geodesic), within 1e-6 of its length from its other end, and lines
-// from rim to rim cut 1 + lines + crossings regions (in the other order of
-// the lines their traced paths, and so the nodes the crossings take beside
-// where the lines meet, may differ: the lengths agree to 1e-5). Three lines on the quarter
+// expect_Geodesic), of the same length within 1e-6, and lines from rim to
+// rim cut 1 + lines + crossings regions (in the other order of the lines
+// their traced paths, and so the nodes the crossings took beside where the
+// lines meet, differed: the lengths by up to 1e-5). Three lines on the quarter
 // cylinder: the helices from (n/4, 0) to (3n/4, n) and back, crossing at
 // (n/2, n/2), and a line from (n/2, 0) to (n/2 + 1, n) crossing them within
 // an edge of it on 24 squares, two on 48 (7 regions); with (13, 0) to (13,
@@ -983,13 +983,14 @@ TEST(GeodesicLayoutRun, LinesCrossingPairwiseWithinAnEdgeOrTwoCrossEachAtItsOwnN
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
             std::vector<double> lengths = checked_Lengths(c.model, lines, r);
             ASSERT_EQ(lengths.size(), lines.size());
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
             EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
-            if ((which & 1) == 0) {
+            if (which == 0) {
                 first_Lengths = lengths;
                 continue;
             }
             for (size_t k = 0; k < lengths.size(); ++k)
-                EXPECT_NEAR(lengths[k], first_Lengths[k], 1e-6) << "line " << k + 1 << " from its other end";
+                EXPECT_NEAR(lengths[k], first_Lengths[k], 1e-6) << "line " << k + 1 << " as given";
         }
     }
 }
@@ -998,9 +999,9 @@ TEST(GeodesicLayoutRun, LinesCrossingPairwiseWithinAnEdgeOrTwoCrossEachAtItsOwnN
 // than above, and a line that ends on another, come out alike in every
 // listing (as given, reversed, reordered, both): exit 0, each line its
 // geodesic (see expect_Geodesic), the same length within 1e-6 in all four
-// listings (whichever end of each line is written first, where a line ends
-// on another: their traced paths, and so the lengths, follow the order of
-// the lines by up to 2e-5 there), and the regions the lines bound.
+// listings, and the regions the lines bound. Where a line ends on another,
+// the traced paths followed the order of the lines, and the lengths with
+// them by up to 2e-5.
 // - The sphere cap of 24 squares cut along (i, j) to (i + 1, j + 1) (the
 //   cap's own cut is the other), its diagonals and a line from (12, 1) to
 //   (13, 22), bounding one small triangle (2 regions): as listed, the path
@@ -1026,34 +1027,28 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
         const char* name;
         LineModel model;
         size_t regions;
-        bool any_Order;  // the lengths alike in the other order of the lines as well
     };
     const LineEnds helix = {{{6, 0}, {18, 24}}};
     const std::vector<Case> cases = {
         {"sphere cap 24, cut along",
          {Surface::cap, 24, {{{{4, 4}, {20, 20}}}, {{{4, 20}, {20, 4}}}, {{{12, 1}, {13, 22}}}}, Cut::along},
-         2,
-         true},
+         2},
         {"cylinder 36, alternating, rhombus",
          {Surface::cylinder,
           36,
           {{{{9, 0}, {27, 36}}}, {{{27, 0}, {9, 36}}}, {{{10, 0}, {28, 36}}}, {{{28, 0}, {10, 36}}}},
           Cut::alternating},
-         9,
-         true},
+         9},
         {"cylinder 48, three lines",
          {Surface::cylinder, 48, {{{{12, 0}, {36, 48}}}, {{{36, 0}, {12, 48}}}, {{{24, 0}, {25, 48}}}}},
-         7,
-         true},
-        {"line ending on another from below", {Surface::cylinder, 24, {helix, {{{2, 0}, {12, 12}}}}}, 3, false},
+         7},
+        {"line ending on another from below", {Surface::cylinder, 24, {helix, {{{2, 0}, {12, 12}}}}}, 3},
         {"line ending on another from below, alternating",
          {Surface::cylinder, 24, {helix, {{{2, 0}, {12, 12}}}}, Cut::alternating},
-         3,
-         false},
+         3},
         {"line ending on another from the side, alternating",
          {Surface::cylinder, 24, {helix, {{{24, 4}, {12, 12}}}}, Cut::alternating},
-         3,
-         false},
+         3},
     };
     for (const Case& c : cases) {
         std::vector<double> first_Lengths;
@@ -1066,7 +1061,7 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
             ASSERT_EQ(lengths.size(), lines.size());
             if (which & 2) std::reverse(lengths.begin(), lengths.end());
             EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
-            if (which == 0 || (!c.any_Order && which == 2)) first_Lengths = lengths;
+            if (which == 0) first_Lengths = lengths;
             for (size_t k = 0; k < lengths.size(); ++k)
                 EXPECT_NEAR(lengths[k], first_Lengths[k], 1e-6) << "line " << k + 1;
         }

@@ -100,14 +100,17 @@ public:
     // Membrane list (triangles only), distances and edge neighbours.
     void prepare_Data4Geodesic();
     // Distance field over the triangles from the node `source` (an end of
-    // line k); `report` warns of triangles the field does not reach.
-    void approximate_Geodesic_Distances(int k, Node* source, bool report);
+    // line k); where `warnings` is given, the warning of triangles the field
+    // does not reach goes there.
+    void approximate_Geodesic_Distances(int k, Node* source, std::vector<std::string>* warnings);
     // Node path from `start` down the distance field towards `end`; the
     // warnings of a trace that stops short go to `warnings`.
     std::vector<Node*> trace_Down_Distances(int k, Node* start, Node* end, std::vector<std::string>& warnings);
     // Node path of line k: traced from each end down the other end's
-    // distance field, the one kept chosen by the paths alone (see there).
-    void trace_Geodesic_Line(int k);
+    // distance field, the one kept chosen by the paths alone (see there),
+    // off the paths of the lines traced before it. Returns the warnings of
+    // the trace, for the log of the line.
+    std::vector<std::string> trace_Geodesic_Line(int k);
     // The lines given node by node join the computed ones.
     void append_Given_Geodesic_Lines();
     // Paths laid anew near the lines' straightened form (each path

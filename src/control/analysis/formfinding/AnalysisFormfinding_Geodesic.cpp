@@ -55,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <queue>
 #include <set>
 #include <string>
@@ -85,6 +86,20 @@ void refuse_Line_Through_Mixed_Pair(const std::vector<ElementBasis*>& membranes,
                                     const std::vector<std::vector<Node*>>& lines);
 
 Point coords_Of(const Node* node) { return {node->get_X(), node->get_Y(), node->get_Z()}; }
+
+// Whether of a line's two ends `a` comes first: in (x, y, z) order, two ends
+// at one point (a seam) by their IDs.
+bool comes_First(const Node* a, const Node* b) {
+    const Point xa = coords_Of(a), xb = coords_Of(b);
+    return xa < xb || (xa == xb && a->get_ID() < b->get_ID());
+}
+
+// A line by its ends, whichever is written first: the one that comes first,
+// then the other.
+std::tuple<Point, Point, int, int> ends_Key(const Node* a, const Node* b) {
+    if (!comes_First(a, b)) std::swap(a, b);
+    return {coords_Of(a), coords_Of(b), a->get_ID(), b->get_ID()};
+}
 
 // Coordinates plus the DISP results under key 0 (the reference of the steps).
 Point position_Key0(Node* node) {
@@ -185,7 +200,27 @@ void AnalysisFormfinding::solve4GeodesicLines() {
     rInfo("Data for the aproximative geodesic line:");
 
     prepare_Data4Geodesic();
-    for (int k = 0; k < num_Geo; ++k) trace_Geodesic_Line(k);
+    // A line's path keeps off the paths of the lines traced before it, so the
+    // lines are traced in an order of their ends alone: the paths then do not
+    // depend on the order the lines are listed in, nor on the end each is
+    // written from. The farther apart its ends, the earlier a line (a line
+    // that ends on another then finds the other's path where it ends), then
+    // by its ends (see ends_Key). The warnings go out line by line as listed.
+    std::vector<int> tracing(static_cast<size_t>(num_Geo));
+    std::iota(tracing.begin(), tracing.end(), 0);
+    const auto span = [this](int k) {
+        return distance(coords_Of(line_End_Nodes(k, 0)), coords_Of(line_End_Nodes(k, 1)));
+    };
+    std::stable_sort(tracing.begin(), tracing.end(), [this, &span](int a, int b) {
+        const double sa = span(a), sb = span(b);
+        if (sa != sb) return sa > sb;
+        return ends_Key(line_End_Nodes(a, 0), line_End_Nodes(a, 1)) <
+               ends_Key(line_End_Nodes(b, 0), line_End_Nodes(b, 1));
+    });
+    std::vector<std::vector<std::string>> trace_Warnings(static_cast<size_t>(num_Geo));
+    for (int k : tracing) trace_Warnings[static_cast<size_t>(k)] = trace_Geodesic_Line(k);
+    for (const std::vector<std::string>& warnings : trace_Warnings)
+        for (const std::string& line : warnings) rWarning("%s", line.c_str());
     const int computed = num_Geo;
     append_Given_Geodesic_Lines();
     reroute_Lines(computed);
@@ -398,7 +433,7 @@ void AnalysisFormfinding::prepare_Data4Geodesic() {
     element_Region.clear();
 }
 
-void AnalysisFormfinding::approximate_Geodesic_Distances(int k, Node* end, bool report) {
+void AnalysisFormfinding::approximate_Geodesic_Distances(int k, Node* end, std::vector<std::string>* warnings) {
     std::fill(node_Distances.begin(), node_Distances.end(), 0.0);
     std::vector<int> node_state(nodes.size(), -1);
     std::vector<int> element_state(elements.size(), -1);
@@ -467,11 +502,12 @@ void AnalysisFormfinding::approximate_Geodesic_Distances(int k, Node* end, bool 
         pass_begin = pass_end;
         if (accepted.size() == pass_end) {
             // Not connected through edges: the rest keeps distance 0.
-            if (!report) break;
-            rWarning("Warning in AnalysisFormfinding::approximate_Geodesic_Distances:");
-            rWarning("Geodesic line %i: %i triangles are not reached from the end node %i (the membrane is not "
-                     "connected through edges); their nodes keep the distance 0.",
-                     k + 1, static_cast<int>(membrane_Elements.size() - accepted.size()), end->get_ID());
+            if (!warnings) break;
+            warnings->push_back("Warning in AnalysisFormfinding::approximate_Geodesic_Distances:");
+            warnings->push_back(olvex_log::format(
+                "Geodesic line %i: %i triangles are not reached from the end node %i (the membrane is not "
+                "connected through edges); their nodes keep the distance 0.",
+                k + 1, static_cast<int>(membrane_Elements.size() - accepted.size()), end->get_ID()));
             break;
         }
     }
@@ -723,21 +759,24 @@ std::vector<Node*> off_Shared_Edges(std::vector<Node*> path, bool from_Lower,
 // a rim node it may step onto the held rim beside the other end. Tracing from
 // both ends and keeping the better path by the path alone gives the same line
 // whichever end the input names first.
-void AnalysisFormfinding::trace_Geodesic_Line(int k) {
+std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     Node* first = line_End_Nodes(k, 0);
     Node* last = line_End_Nodes(k, 1);
-    const Point xf = coords_Of(first), xl = coords_Of(last);
-    // Two ends at one point (a seam) are told apart by their IDs.
-    const bool first_Lower = xf < xl || (xf == xl && first->get_ID() < last->get_ID());
+    const bool first_Lower = comes_First(first, last);
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    // The lines traced before it: those that have a path.
+    std::vector<std::vector<Node*>> before;
     std::set<std::pair<const Node*, const Node*>> taken_Edges;
-    for (int e = 0; e < k; ++e)
+    for (int e = 0; e < num_Geo; ++e) {
+        if (e == k || line_Nodes[e].empty()) continue;
+        before.push_back(line_Nodes[e]);
         for (size_t j = 1; j < line_Nodes[e].size(); ++j)
             taken_Edges.insert(edge_Key(line_Nodes[e][j - 1], line_Nodes[e][j]));
-    std::vector<std::string> forward_Warnings, backward_Warnings;
-    approximate_Geodesic_Distances(k, last, true);
+    }
+    std::vector<std::string> warnings, forward_Warnings, backward_Warnings;
+    approximate_Geodesic_Distances(k, last, &warnings);
     std::vector<Node*> forward = trace_Down_Distances(k, first, last, forward_Warnings);
-    approximate_Geodesic_Distances(k, first, false);
+    approximate_Geodesic_Distances(k, first, nullptr);
     std::vector<Node*> backward = trace_Down_Distances(k, last, first, backward_Warnings);
     std::reverse(backward.begin(), backward.end());
     const TracedPath a =
@@ -747,12 +786,12 @@ void AnalysisFormfinding::trace_Geodesic_Line(int k) {
     // Where neither trace gets through, the line ends where the trace from
     // its first node stopped, as it is written.
     const TracedPath& kept = b.reaches && better(b, a) ? b : a;
-    for (const std::string& line : kept.warnings) rWarning("%s", line.c_str());
+    warnings.insert(warnings.end(), kept.warnings.begin(), kept.warnings.end());
     // Off the paths of the lines before it and of the lines given node by
     // node, which keep their nodes.
-    std::vector<std::vector<Node*>> before(line_Nodes.begin(), line_Nodes.begin() + k);
     before.insert(before.end(), given_Line_Nodes.begin(), given_Line_Nodes.end());
     line_Nodes[k] = off_Shared_Edges(kept.nodes, first_Lower, before, held);
+    return warnings;
 }
 
 void AnalysisFormfinding::append_Given_Geodesic_Lines() {
@@ -1437,10 +1476,10 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
 // come within `tie` of the nearest of a run of them count as equal: those
 // go in the order of `place`, lowest first in (x, y, z). The points where
 // straightened lines meet move by a few hundredths of an edge with the
-// traced paths, which follow the listing of the lines (the paths keep off
-// the lines traced before them): four lines crossing in a rhombus halfway
-// between two nodes took the one or the other by the listing. Within such
-// a run the choice follows the geometry alone.
+// traced paths, which follow the order the lines are traced in (the paths
+// keep off the lines traced before them): four lines crossing in a rhombus
+// halfway between two nodes took the one or the other by that order. Within
+// such a run the choice follows the geometry alone.
 template <typename T, typename Far, typename Place>
 void sort_Nearest(std::vector<T>& items, double tie, const Far& far, const Place& place) {
     std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return far(a) < far(b); });
@@ -1570,8 +1609,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     const auto straighten = [&](size_t k) {
         if (straight.count(k)) return;
         std::vector<Node*> path = line_Nodes[k];
-        const Point xf = coords_Of(path.front()), xl = coords_Of(path.back());
-        from_Lower[k] = xf < xl || (xf == xl && path.front()->get_ID() < path.back()->get_ID());
+        from_Lower[k] = comes_First(path.front(), path.back());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
         straight[k] = straightened(path, surface, edge, folds);
     };
@@ -1933,14 +1971,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     }
     std::set<size_t> close_Lines;
     for (Node* node : close) close_Lines.insert(crossed_At.at(node).begin(), crossed_At.at(node).end());
-    // Their orders are tried from the one of their ends' places (the lower
-    // end first), so that the lines come out alike whichever end of each is
-    // written first and in whatever order they are given.
-    const auto ends_Of = [this](size_t k) {
-        const Point a = coords_Of(line_Nodes[k].front()), b = coords_Of(line_Nodes[k].back());
-        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    // The lines are laid, and their orders tried, from the order of their
+    // ends (see ends_Key), so that they come out alike whichever end of each
+    // is written first and in whatever order they are given.
+    const auto by_Ends = [this](size_t a, size_t b) {
+        return ends_Key(line_Nodes[a].front(), line_Nodes[a].back()) <
+               ends_Key(line_Nodes[b].front(), line_Nodes[b].back());
     };
-    const auto by_Ends = [&ends_Of](size_t a, size_t b) { return ends_Of(a) < ends_Of(b); };
     // The crossings of two lines at those nodes may move to another node
     // open to them, nearest first (up to the fourth): the nodes nearest
     // where three lines meet pairwise within an edge may leave one of them
@@ -1985,8 +2022,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     size_t failed = rerouted.size();  // the first line that found no route, in the first order
     std::vector<std::vector<Node*>> first_Laid;  // the lines laid in the first order, where all were
     // The lines whose orders are tried: those of the close crossings, else
-    // (where the lines laid in their own order touch or miss a crossing) of
-    // all crossings.
+    // (where the lines laid in the order of their ends touch or miss a
+    // crossing) of all crossings.
     std::set<size_t> tried_Lines = close_Lines;
     if (close.empty())
         for (const auto& entry : crossed_At) tried_Lines.insert(entry.second.begin(), entry.second.end());
@@ -2016,18 +2053,17 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     if (line < static_cast<size_t>(computed)) rerouted.insert(line);
             }
         }
-        const std::vector<size_t> order(rerouted.begin(), rerouted.end());
+        std::vector<size_t> order(rerouted.begin(), rerouted.end());
+        std::stable_sort(order.begin(), order.end(), by_Ends);
         std::vector<size_t> shuffled;
         for (size_t k : order)
             if (tried_Lines.count(k)) shuffled.push_back(k);
         std::sort(shuffled.begin(), shuffled.end(), by_Ends);
         for (size_t attempt = 0;; ++attempt, ++tries) {
-            // Where no crossings lie close, the lines' own order first.
-            const bool as_Given = close.empty() && attempt == 0;
+            // The order of their ends first.
             std::vector<size_t> now = order;
-            if (!as_Given)
-                for (size_t i = 0, s = 0; i < now.size(); ++i)
-                    if (tried_Lines.count(now[i])) now[i] = shuffled[s++];
+            for (size_t i = 0, s = 0; i < now.size(); ++i)
+                if (tried_Lines.count(now[i])) now[i] = shuffled[s++];
             line_Nodes = before;
             std::set<size_t> laid;
             bool routed = true;
@@ -2052,10 +2088,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // rest of the order is put last of its kind). A rhombus of four
             // helices refused on the quarter cylinder of 96 x 96 squares
             // took a minute of orders that failed alike.
-            if (!as_Given && !routed)
+            if (!routed)
                 std::sort(shuffled.begin() + static_cast<long>(prefix), shuffled.end(),
                           [&by_Ends](size_t a, size_t b) { return by_Ends(b, a); });
-            if (!as_Given && !std::next_permutation(shuffled.begin(), shuffled.end(), by_Ends)) break;
+            if (!std::next_permutation(shuffled.begin(), shuffled.end(), by_Ends)) break;
         }
         if (tries >= 2000) break;
     }
@@ -2070,8 +2106,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                    "refine the mesh there.",
                    listed(lines).c_str(), listed(nodes).c_str());
     }
-    // Crossings apart from each other: the lines as laid in their own order,
-    // where they were.
+    // Crossings apart from each other: the lines as laid in the order of
+    // their ends, where they were.
     if (!first_Laid.empty()) {
         line_Nodes = first_Laid;
         return;
