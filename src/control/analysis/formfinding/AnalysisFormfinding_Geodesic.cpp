@@ -2065,9 +2065,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         // A first pass lays the lines by the routes nearest them. Where the
         // lines so laid hold but pinch a crossing (see pinched_Crossings),
-        // a second pass has the pairs crossing there take their edges by
-        // their lines' directions (see place_Group_Crossings); where that
-        // lays no lines that hold, the first pass's lines stand.
+        // and three lines cross close together, a second pass has the pairs
+        // crossing there take their edges by their lines' directions (see
+        // place_Group_Crossings); where that lays no lines that hold and
+        // pinch no crossing, the first pass's lines stand. Four lines or
+        // more crossing close together keep the first pass's lines: a
+        // rhombus of four helices on 36 x 36 squares cut by alternating
+        // diagonals, laid again so, folded a triangle where the first
+        // pass's lines ran.
         std::set<const Node*> paired;
         std::vector<std::vector<Node*>> pinched_Laid;
         for (int pass = 0; pass < 2; ++pass) {
@@ -2107,11 +2112,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 }
                 if (routed && c == 0 && attempt == 0 && pass == 0) first_Laid = line_Nodes;
                 if (routed && placed_Crossings_Hold()) {
-                    if (pass == 1) return;
-                    paired = pinched_Crossings(close_Nodes(crossed_At));
-                    if (paired.empty()) return;
-                    pinched_Laid = line_Nodes;
-                    break;
+                    const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
+                    if (pinched.empty() || close_Lines.size() != 3) return;
+                    if (pass == 0) {
+                        paired = pinched;
+                        pinched_Laid = line_Nodes;
+                        break;
+                    }
                 }
                 if (attempt >= 720 || tries >= 2000) break;
                 // A laying depends only on the lines laid before, in their
