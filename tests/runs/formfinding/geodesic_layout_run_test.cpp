@@ -1118,7 +1118,10 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachThei
         {helices(36, {{{{17, 0}, {21, 36}}}}), 7},
         {helices(48, {{{{24, 0}, {25, 48}}}}), 7},
         {helices(48, {{{{23, 0}, {24, 48}}}}), 7},
-        {LineModel{Surface::cap, 24, {{{{4, 4}, {20, 20}}}, {{{4, 20}, {20, 4}}}, {{{12, 1}, {14, 22}}}}, Cut::alternating},
+        {LineModel{Surface::cap,
+                   24,
+                   {{{{4, 4}, {20, 20}}}, {{{4, 20}, {20, 4}}}, {{{12, 1}, {14, 22}}}},
+                   Cut::alternating},
          2},
     };
     for (const Case& c : cases) {
