@@ -872,6 +872,25 @@ std::vector<double> part_Sizes(const std::string& log) {
     return sizes;
 }
 
+// Checks the run of a model's lines in listing `which` (see listing): exit
+// 0, each line its geodesic (see expect_Geodesic), `regions` Parts, and in
+// every listing after the first each line within 1e-6 of its length as
+// given (`first`, set by the listing as given).
+void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<LineEnds>& lines, const RunResult& r,
+                                       size_t regions, int which, std::vector<double>& first) {
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    std::vector<double> lengths = checked_Lengths(m, lines, r);
+    ASSERT_EQ(lengths.size(), lines.size());
+    if (which & 2) std::reverse(lengths.begin(), lengths.end());  // in the order of the lines as given
+    EXPECT_EQ(part_Sizes(r.out_log).size(), regions);
+    if (which == 0) {
+        first = lengths;
+        return;
+    }
+    ASSERT_EQ(first.size(), lengths.size());
+    for (size_t k = 0; k < lengths.size(); ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+}
+
 }  // namespace
 
 // A line crossed by two others at two places along it is laid through its
@@ -980,17 +999,7 @@ TEST(GeodesicLayoutRun, LinesCrossingPairwiseWithinAnEdgeOrTwoCrossEachAtItsOwnN
                 EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
                 continue;
             }
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            std::vector<double> lengths = checked_Lengths(c.model, lines, r);
-            ASSERT_EQ(lengths.size(), lines.size());
-            if (which & 2) std::reverse(lengths.begin(), lengths.end());
-            EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
-            if (which == 0) {
-                first_Lengths = lengths;
-                continue;
-            }
-            for (size_t k = 0; k < lengths.size(); ++k)
-                EXPECT_NEAR(lengths[k], first_Lengths[k], 1e-6) << "line " << k + 1 << " as given";
+            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
         }
     }
 }
@@ -1056,14 +1065,64 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
             const std::vector<LineEnds> lines = listing(c.model.lines, which);
             SCOPED_TRACE(std::string(c.name) + ", lines " + kListings[which]);
             const RunResult r = run_Lines(c.model, lines);
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            std::vector<double> lengths = checked_Lengths(c.model, lines, r);
-            ASSERT_EQ(lengths.size(), lines.size());
-            if (which & 2) std::reverse(lengths.begin(), lengths.end());
-            EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
-            if (which == 0) first_Lengths = lengths;
-            for (size_t k = 0; k < lengths.size(); ++k)
-                EXPECT_NEAR(lengths[k], first_Lengths[k], 1e-6) << "line " << k + 1;
+            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
+        }
+    }
+}
+
+// Three lines crossing pairwise about an edge apart on the quarter cylinder
+// cut by alternating diagonals, where every other node has only its four
+// edges along the grid: the helices from (n/4, 0) to (3n/4, n) and back,
+// crossing at (n/2, n/2), and a third line from rim to rim at a small angle
+// to the axis, its crossings with them up to two rows above and below. In
+// every listing (as given, reversed, reordered, both) the run ends with 0,
+// each line within 0.01 % of its helix (see expect_Geodesic) and the same
+// length from its other end (1e-6), and the lines cut 1 + 3 + 3 = 7
+// regions. Where the node nearest a pair's meeting had four edges, or lay
+// half an edge off, the crossing went to an eight-edge node beside the
+// meeting, both lines came in and went out by neighbouring edges, turning
+// the same way, and the first step folded a triangle: 255 "Element ... has
+// collapsed" in every listing. The own axis: the sphere cap of 24 squares
+// cut alike, its diagonals and a line from (12, 1) to (14, 22) crossing
+// them within an edge or two (2 regions, the lines within 0.05 % of their
+// great circles).
+TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachTheirGeodesicInEveryListing) {
+    struct Case {
+        LineModel model;
+        size_t regions;
+    };
+    const auto helices = [](int n, std::vector<LineEnds> more) {
+        const int q = n / 4;
+        more.insert(more.begin(), {{{{q, 0}, {3 * q, n}}}, {{{3 * q, 0}, {q, n}}}});
+        return LineModel{Surface::cylinder, n, more, Cut::alternating};
+    };
+    const std::vector<Case> cases = {
+        {helices(24, {{{{11, 0}, {14, 24}}}}), 7},
+        {helices(24, {{{{13, 0}, {10, 24}}}}), 7},
+        {helices(24, {{{{10, 0}, {13, 24}}}}), 7},
+        {helices(36, {{{{16, 0}, {19, 36}}}}), 7},
+        {helices(36, {{{{15, 0}, {20, 36}}}}), 7},
+        {helices(36, {{{{17, 0}, {21, 36}}}}), 7},
+        {helices(48, {{{{24, 0}, {25, 48}}}}), 7},
+        {helices(48, {{{{23, 0}, {24, 48}}}}), 7},
+        {LineModel{Surface::cap,
+                   24,
+                   {{{{4, 4}, {20, 20}}}, {{{4, 20}, {20, 4}}}, {{{12, 1}, {14, 22}}}},
+                   Cut::alternating},
+         2},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> first_Lengths;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(c.model.lines, which);
+            std::string ends;
+            for (const LineEnds& l : c.model.lines)
+                ends += " (" + std::to_string(l[0][0]) + ", " + std::to_string(l[0][1]) + ")-(" +
+                        std::to_string(l[1][0]) + ", " + std::to_string(l[1][1]) + ")";
+            SCOPED_TRACE(std::string(c.model.surface == Surface::cylinder ? "cylinder" : "sphere cap") +
+                         " n = " + std::to_string(c.model.n) + ", lines" + ends + " " + kListings[which]);
+            const RunResult r = run_Lines(c.model, lines);
+            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
         }
     }
 }

@@ -1363,6 +1363,13 @@ bool cross_There(const Ring& ring, const std::array<const Node*, 2>& a, const st
 // crossings were placed apart, and the paths between them folded the
 // triangles). A given line keeps its own edges. Where the node has too few
 // edges open for that, the run is refused naming the lines.
+// At the nodes of `pairs_Too` two lines crossing take their edges so as
+// well: where crossings lie close together, a crossing node lies up to half
+// an edge beside where its lines meet, and each route came to it by
+// whatever edges lay nearest its line; on a quarter cylinder cut by
+// alternating diagonals both lines then came in and went out by
+// neighbouring edges, and the first step folded a triangle. Where no such
+// edges are open, the routes take the node as they find it.
 struct GroupCrossings {
     std::map<std::pair<size_t, const Node*>, std::array<Node*, 2>> through;  // (line, node) -> edges' other ends
     std::map<const Node*, size_t> beside;                                    // such an end -> its line
@@ -1375,10 +1382,12 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
                                      const std::function<bool(const Node*)>& fixed,
                                      const std::unordered_set<const Node*>& ends,
                                      const std::vector<std::vector<Node*>>& line_Nodes,
-                                     const std::function<bool(size_t, const Node*, const Node*)>& across_Ridge) {
+                                     const std::function<bool(size_t, const Node*, const Node*)>& across_Ridge,
+                                     const std::set<const Node*>& pairs_Too = {}) {
     GroupCrossings out;
     for (const auto& [node, lines] : crossed_At) {
-        if (lines.size() < 3) continue;
+        const bool pair = lines.size() == 2 && pairs_Too.count(node) > 0;
+        if (lines.size() < 3 && !pair) continue;
         const std::vector<size_t> group(lines.begin(), lines.end());
         std::vector<std::string> numbers;
         for (size_t k : group) numbers.push_back(std::to_string(k + 1));
@@ -1455,6 +1464,7 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
                     }
                 }
             }
+        if (best < 0.0 && pair) continue;
         if (best < 0.0)
             OLVEX_FAIL("AnalysisFormfinding::solve4GeodesicLines",
                        "Geodesic lines %s cross at node %d, which has %zu edges: too few open to them for each "
@@ -1800,9 +1810,11 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t line : two)
             if (line < static_cast<size_t>(computed)) rerouted.insert(line);
     }
-    const GroupCrossings groups = place_Group_Crossings(
-        crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
-        [&](size_t k, const Node* a, const Node* b) { return across_Held(a, b, straight.at(k)); });
+    const auto across_Ridge = [&](size_t k, const Node* a, const Node* b) {
+        return across_Held(a, b, straight.at(k));
+    };
+    GroupCrossings groups =
+        place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes, across_Ridge);
     for (const auto& entry : groups.through)
         if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
     if (rerouted.empty()) return;
@@ -1949,26 +1961,60 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         return true;
     };
+    // The pair crossings among `nodes` that the lines laid pinch: both
+    // lines turn there to the same side, each by 45 degrees or more in the
+    // surface's tangent plane. The node then lies off both lines on that
+    // side and has to slide across between them; on a quarter cylinder cut
+    // by alternating diagonals, with a crossing half an edge beside where
+    // its lines meet, the first step folded a triangle.
+    const auto pinched_Crossings = [&](const std::set<Node*>& nodes) {
+        std::set<const Node*> out;
+        for (Node* node : nodes) {
+            const auto it = crossed_At.find(node);
+            if (it == crossed_At.end() || it->second.size() != 2) continue;
+            const Ring ring = ring_Around(node);
+            if (ring.nodes.empty()) continue;
+            const Point x = coords_Of(node);
+            std::vector<double> turns;
+            for (size_t k : it->second) {
+                const std::vector<Node*>& path = line_Nodes[k];
+                const auto at = std::find(path.begin() + (path.empty() ? 0 : 1), path.end(), node);
+                if (at == path.end() || at + 1 == path.end()) break;
+                const double in = ring.angle(minus(x, coords_Of(*(at - 1))));
+                const double ahead = ring.angle(minus(coords_Of(*(at + 1)), x));
+                turns.push_back(std::remainder(ahead - in, 2.0 * M_PI));
+            }
+            const double least = M_PI / 4.0 - 1e-9;
+            if (turns.size() == 2 && turns[0] * turns[1] > 0.0 && std::fabs(turns[0]) >= least &&
+                std::fabs(turns[1]) >= least)
+                out.insert(node);
+        }
+        return out;
+    };
     // Crossing nodes two edges or less apart, and their lines: laid in the
     // order of the lines, one line may take the only way another has to its
     // crossing, or touch a line beside its crossing (three helices on a
     // quarter cylinder of 24 x 24 squares, crossing pairwise within an edge,
     // ended with a collapsed element in one order of the lines and ran in
     // another). There every order of their lines is tried.
-    std::set<Node*> close;
-    for (const auto& entry : crossed_At) {
-        std::unordered_set<const Node*> near = {entry.first};
-        for (int ring = 0; ring < 2; ++ring) {
-            std::unordered_set<const Node*> next = near;
-            for (const Node* n : near)
-                for (ElementBasis* element : n->get_Neighbour_Elem_List())
-                    if (element->get_Element_Type() == kMembrane)
-                        next.insert(element->get_Nodes().begin(), element->get_Nodes().end());
-            near = std::move(next);
+    const auto close_Nodes = [](const std::map<Node*, std::set<size_t>>& crossings) {
+        std::set<Node*> out;
+        for (const auto& entry : crossings) {
+            std::unordered_set<const Node*> near = {entry.first};
+            for (int ring = 0; ring < 2; ++ring) {
+                std::unordered_set<const Node*> next = near;
+                for (const Node* n : near)
+                    for (ElementBasis* element : n->get_Neighbour_Elem_List())
+                        if (element->get_Element_Type() == kMembrane)
+                            next.insert(element->get_Nodes().begin(), element->get_Nodes().end());
+                near = std::move(next);
+            }
+            for (const auto& other : crossings)
+                if (other.first != entry.first && near.count(other.first)) out.insert(entry.first);
         }
-        for (const auto& other : crossed_At)
-            if (other.first != entry.first && near.count(other.first)) close.insert(entry.first);
-    }
+        return out;
+    };
+    const std::set<Node*> close = close_Nodes(crossed_At);
     std::set<size_t> close_Lines;
     for (Node* node : close) close_Lines.insert(crossed_At.at(node).begin(), crossed_At.at(node).end());
     // The lines are laid, and their orders tried, from the order of their
@@ -2018,6 +2064,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     if (choices.size() > 64) choices.resize(64);
     const auto base_Waypoints = waypoints;
     const auto base_Crossed_At = crossed_At;
+    const GroupCrossings base_Groups = groups;
     const std::set<size_t> base_Rerouted = rerouted;
     size_t failed = rerouted.size();  // the first line that found no route, in the first order
     std::vector<std::vector<Node*>> first_Laid;  // the lines laid in the first order, where all were
@@ -2053,45 +2100,79 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     if (line < static_cast<size_t>(computed)) rerouted.insert(line);
             }
         }
-        std::vector<size_t> order(rerouted.begin(), rerouted.end());
-        std::stable_sort(order.begin(), order.end(), by_Ends);
-        std::vector<size_t> shuffled;
-        for (size_t k : order)
-            if (tried_Lines.count(k)) shuffled.push_back(k);
-        std::sort(shuffled.begin(), shuffled.end(), by_Ends);
-        for (size_t attempt = 0;; ++attempt, ++tries) {
-            // The order of their ends first.
-            std::vector<size_t> now = order;
-            for (size_t i = 0, s = 0; i < now.size(); ++i)
-                if (tried_Lines.count(now[i])) now[i] = shuffled[s++];
-            line_Nodes = before;
-            std::set<size_t> laid;
-            bool routed = true;
-            size_t prefix = 0;  // the lines of `shuffled` laid or tried up to a line that found no route
-            for (size_t k : now) {
-                if (tried_Lines.count(k)) ++prefix;
-                std::vector<Node*> path = lay(k, laid);
-                if (path.empty()) {
-                    if (c == 0 && attempt == 0) failed = k;
-                    routed = false;
-                    break;
-                }
-                line_Nodes[k] = std::move(path);
-                laid.insert(k);
+        // A first pass lays the lines by the routes nearest them. Where the
+        // lines so laid hold but pinch a crossing (see pinched_Crossings),
+        // and three lines cross close together, a second pass has the pairs
+        // crossing there take their edges by their lines' directions (see
+        // place_Group_Crossings); where that lays no lines that hold and
+        // pinch no crossing, the first pass's lines stand. Four lines or
+        // more crossing close together keep the first pass's lines: a
+        // rhombus of four helices on 36 x 36 squares cut by alternating
+        // diagonals, laid again so, folded a triangle where the first
+        // pass's lines ran.
+        std::set<const Node*> paired;
+        std::vector<std::vector<Node*>> pinched_Laid;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                if (paired.empty()) break;
+                groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
+                                               across_Ridge, paired);
+                for (const auto& entry : groups.through)
+                    if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
             }
-            if (routed && c == 0 && attempt == 0) first_Laid = line_Nodes;
-            if (routed && placed_Crossings_Hold()) return;
-            if (attempt >= 720 || tries >= 2000) break;
-            // A laying depends only on the lines laid before, in their
-            // order: every order that begins as this one did, up to the line
-            // that found no route, fails there alike and is passed over (the
-            // rest of the order is put last of its kind). A rhombus of four
-            // helices refused on the quarter cylinder of 96 x 96 squares
-            // took a minute of orders that failed alike.
-            if (!routed)
-                std::sort(shuffled.begin() + static_cast<long>(prefix), shuffled.end(),
-                          [&by_Ends](size_t a, size_t b) { return by_Ends(b, a); });
-            if (!std::next_permutation(shuffled.begin(), shuffled.end(), by_Ends)) break;
+            std::vector<size_t> order(rerouted.begin(), rerouted.end());
+            std::stable_sort(order.begin(), order.end(), by_Ends);
+            std::vector<size_t> shuffled;
+            for (size_t k : order)
+                if (tried_Lines.count(k)) shuffled.push_back(k);
+            std::sort(shuffled.begin(), shuffled.end(), by_Ends);
+            for (size_t attempt = 0;; ++attempt, ++tries) {
+                // The order of their ends first.
+                std::vector<size_t> now = order;
+                for (size_t i = 0, s = 0; i < now.size(); ++i)
+                    if (tried_Lines.count(now[i])) now[i] = shuffled[s++];
+                line_Nodes = before;
+                std::set<size_t> laid;
+                bool routed = true;
+                size_t prefix = 0;  // the lines of `shuffled` laid or tried up to a line that found no route
+                for (size_t k : now) {
+                    if (tried_Lines.count(k)) ++prefix;
+                    std::vector<Node*> path = lay(k, laid);
+                    if (path.empty()) {
+                        if (c == 0 && attempt == 0 && pass == 0) failed = k;
+                        routed = false;
+                        break;
+                    }
+                    line_Nodes[k] = std::move(path);
+                    laid.insert(k);
+                }
+                if (routed && c == 0 && attempt == 0 && pass == 0) first_Laid = line_Nodes;
+                if (routed && placed_Crossings_Hold()) {
+                    const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
+                    if (pinched.empty() || close_Lines.size() != 3) return;
+                    if (pass == 0) {
+                        paired = pinched;
+                        pinched_Laid = line_Nodes;
+                        break;
+                    }
+                }
+                if (attempt >= 720 || tries >= 2000) break;
+                // A laying depends only on the lines laid before, in their
+                // order: every order that begins as this one did, up to the line
+                // that found no route, fails there alike and is passed over (the
+                // rest of the order is put last of its kind). A rhombus of four
+                // helices refused on the quarter cylinder of 96 x 96 squares
+                // took a minute of orders that failed alike.
+                if (!routed)
+                    std::sort(shuffled.begin() + static_cast<long>(prefix), shuffled.end(),
+                              [&by_Ends](size_t a, size_t b) { return by_Ends(b, a); });
+                if (!std::next_permutation(shuffled.begin(), shuffled.end(), by_Ends)) break;
+            }
+        }
+        groups = base_Groups;
+        if (!pinched_Laid.empty()) {
+            line_Nodes = pinched_Laid;
+            return;
         }
         if (tries >= 2000) break;
     }
