@@ -127,9 +127,6 @@ int supernodal_Ldl_Negative_Pivots(const SupernodalFactorView& structure, const 
             if (lower > 0 && nrow1 > 0)
                 blas.dgemm("N", "T", &lower, &nrow1, &dcol, &one, Ld + nrow1, &drow, scaled.data(), &nrow1, &zero,
                            update.data() + nrow1, &nrow2);
-            relative.resize(static_cast<std::size_t>(nrow2));
-            for (int i = 0; i < nrow2; ++i)
-                relative[static_cast<std::size_t>(i)] = local[static_cast<std::size_t>(rows[first + i])];
             for (int j = 0; j < nrow1; ++j) {
                 double* column = Ls + static_cast<std::size_t>(rows[first + j] - k1) * static_cast<std::size_t>(nrow);
                 const double* from = update.data() + static_cast<std::size_t>(j) * nrow2;
