@@ -1356,6 +1356,29 @@ bool cross_There(const Ring& ring, const std::array<const Node*, 2>& a, const st
     return within(b0) != within(b1);
 }
 
+// Whether a point lies within the triangles round a node, the node's own
+// share of it (its weight against the two ring nodes of the triangle it lies
+// in) a quarter or more: the node moves there as its lines straighten and
+// its triangles stay unfolded with their other corners where they are.
+// A point at or beyond a ring node lies outside.
+bool within_Ring(const Ring& ring, const Point& x, const Point& at) {
+    const size_t d = ring.nodes.size();
+    if (d < 3) return false;
+    const auto plane = [&](const Point& p) {
+        const Point v = minus(p, x);
+        return std::array<double, 2>{dot(v, ring.e1), dot(v, ring.e2)};
+    };
+    const std::array<double, 2> q = plane(at);
+    for (size_t i = 0; i < d; ++i) {
+        const std::array<double, 2> a = plane(coords_Of(ring.nodes[i])), b = plane(coords_Of(ring.nodes[(i + 1) % d]));
+        const double det = a[0] * b[1] - a[1] * b[0];
+        if (std::fabs(det) <= 0.0) continue;
+        const double wa = (q[0] * b[1] - q[1] * b[0]) / det, wb = (a[0] * q[1] - a[1] * q[0]) / det;
+        if (wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.25) return true;
+    }
+    return false;
+}
+
 // The crossings of three lines or more at one node. Each line takes there
 // the edges before and after the node nearest its straightened line's
 // direction, the lines' edges in the order their directions come round the
@@ -1966,7 +1989,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // surface's tangent plane. The node then lies off both lines on that
     // side and has to slide across between them; on a quarter cylinder cut
     // by alternating diagonals, with a crossing half an edge beside where
-    // its lines meet, the first step folded a triangle.
+    // its lines meet, the first step folded a triangle. Only where the
+    // point the lines meet lies within the node's triangles (see
+    // within_Ring): a node a whole edge off, its lines meeting at a node
+    // of its ring, leaves its triangles whatever edges its lines take
+    // there, and taken by its lines' directions from the node they run on
+    // the far side of it, an edge and a half off their lines (the rhombus
+    // of four helices on 36 x 36 squares cut alternately folded a triangle
+    // so); its lines stay by the routes nearest them.
     const auto pinched_Crossings = [&](const std::set<Node*>& nodes) {
         std::set<const Node*> out;
         for (Node* node : nodes) {
@@ -1985,9 +2015,11 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 turns.push_back(std::remainder(ahead - in, 2.0 * M_PI));
             }
             const double least = M_PI / 4.0 - 1e-9;
-            if (turns.size() == 2 && turns[0] * turns[1] > 0.0 && std::fabs(turns[0]) >= least &&
-                std::fabs(turns[1]) >= least)
-                out.insert(node);
+            if (turns.size() != 2 || turns[0] * turns[1] <= 0.0 || std::fabs(turns[0]) < least ||
+                std::fabs(turns[1]) < least)
+                continue;
+            const size_t k = *it->second.begin(), l = *it->second.rbegin();
+            if (within_Ring(ring, x, meeting_Of(straight.at(k), straight.at(l)).at)) out.insert(node);
         }
         return out;
     };
@@ -2102,14 +2134,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         // A first pass lays the lines by the routes nearest them. Where the
         // lines so laid hold but pinch a crossing (see pinched_Crossings),
-        // and three lines cross close together, a second pass has the pairs
-        // crossing there take their edges by their lines' directions (see
-        // place_Group_Crossings); where that lays no lines that hold and
-        // pinch no crossing, the first pass's lines stand. Four lines or
-        // more crossing close together keep the first pass's lines: a
-        // rhombus of four helices on 36 x 36 squares cut by alternating
-        // diagonals, laid again so, folded a triangle where the first
-        // pass's lines ran.
+        // however many lines cross close together, a second pass has the
+        // pairs crossing there take their edges by their lines' directions
+        // (see place_Group_Crossings); where that lays no lines that hold
+        // and pinch no crossing, the first pass's lines stand.
         std::set<const Node*> paired;
         std::vector<std::vector<Node*>> pinched_Laid;
         for (int pass = 0; pass < 2; ++pass) {
@@ -2149,7 +2177,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 if (routed && c == 0 && attempt == 0 && pass == 0) first_Laid = line_Nodes;
                 if (routed && placed_Crossings_Hold()) {
                     const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
-                    if (pinched.empty() || close_Lines.size() != 3) return;
+                    if (pinched.empty()) return;
                     if (pass == 0) {
                         paired = pinched;
                         pinched_Laid = line_Nodes;
