@@ -2106,6 +2106,26 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     std::set<size_t> tried_Lines = close_Lines;
     if (close.empty())
         for (const auto& entry : crossed_At) tried_Lines.insert(entry.second.begin(), entry.second.end());
+    // Whether a line laid strays an edge and a half or more (in mean edge
+    // lengths) from its straightened line anywhere: the node there has to
+    // slide over a whole triangle and more as the line straightens, and the
+    // triangles between it and the line fold. Where lines cross close
+    // together, the choices of their crossing nodes and the orders of the
+    // lines are tried on for lines that keep nearer (a rhombus of four
+    // helices on 48 x 48 squares cut alternately, laid through the first
+    // crossing nodes that held, ran two edges beside its line into a
+    // crossing and a triangle collapsed); where none do, the first lines
+    // laid that hold stand (`far_Laid`).
+    const auto strays = [&](const std::vector<std::vector<Node*>>& paths) {
+        for (size_t k = 0; k < paths.size(); ++k) {
+            const auto line = straight.find(k);
+            if (line == straight.end()) continue;
+            for (const Node* node : paths[k])
+                if (off_Polyline(coords_Of(node), line->second) >= 1.5 * edge) return true;
+        }
+        return false;
+    };
+    std::vector<std::vector<Node*>> far_Laid;
     size_t tries = 0;
     for (size_t c = 0; c < choices.size() || c == 0; ++c) {
         if (c > 0) {
@@ -2137,9 +2157,12 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // however many lines cross close together, a second pass has the
         // pairs crossing there take their edges by their lines' directions
         // (see place_Group_Crossings); where that lays no lines that hold
-        // and pinch no crossing, the first pass's lines stand.
+        // and pinch no crossing, the first pass's lines stand. Lines that
+        // stray far from their own (see strays) are taken only where no
+        // choice lays any nearer.
         std::set<const Node*> paired;
         std::vector<std::vector<Node*>> pinched_Laid;
+        bool pinched_Near = false;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty()) break;
@@ -2177,10 +2200,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 if (routed && c == 0 && attempt == 0 && pass == 0) first_Laid = line_Nodes;
                 if (routed && placed_Crossings_Hold()) {
                     const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
-                    if (pinched.empty()) return;
-                    if (pass == 0) {
+                    const bool kept_Near = close.empty() || !strays(line_Nodes);
+                    if (pinched.empty() && kept_Near) return;
+                    if (pinched.empty() && far_Laid.empty()) far_Laid = line_Nodes;
+                    if (!pinched.empty() && pass == 0) {
                         paired = pinched;
                         pinched_Laid = line_Nodes;
+                        pinched_Near = kept_Near;
                         break;
                     }
                 }
@@ -2198,11 +2224,18 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             }
         }
         groups = base_Groups;
-        if (!pinched_Laid.empty()) {
+        if (!pinched_Laid.empty() && pinched_Near) {
             line_Nodes = pinched_Laid;
             return;
         }
+        if (!pinched_Laid.empty() && far_Laid.empty()) far_Laid = pinched_Laid;
         if (tries >= 2000) break;
+    }
+    // No lines laid near their own lines: the first that hold, as far as
+    // they stray.
+    if (!far_Laid.empty()) {
+        line_Nodes = far_Laid;
+        return;
     }
     if (!close.empty()) {
         std::vector<std::string> lines, nodes;
