@@ -1127,6 +1127,58 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachThei
     }
 }
 
+// Four lines crossing in a rhombus half an edge across on the quarter
+// cylinder cut by alternating diagonals: the helices from (n/4, 0) to
+// (3n/4, n) and back, and the same one column over, crossing at (n/2, n/2),
+// (n/2 + 1, n/2) and, halfway between two nodes of a row, at
+// (n/2 + 1/2, n/2 - 1) and (n/2 + 1/2, n/2 + 1). In every listing (as given,
+// reversed, reordered, both) the run ends with 0, each line within 0.01 % of
+// its helix (see expect_Geodesic) and the same length from its other end
+// (1e-6), and the lines cut 1 + 4 + 4 = 9 regions. On 48 squares the
+// crossing nodes first found to hold left a line two edges beside its helix
+// up to a crossing, and "Element ... has collapsed" ended the run (255) in
+// every listing; on 36 the crossing of the two lines to the right lies a
+// whole edge beside where they meet, and laid there by the lines'
+// directions they ran an edge and a half off their helices and a triangle
+// folded. The own axis: the sphere cap of 24 squares cut alike, its
+// diagonals from (4, 4) to (20, 20) and back and the same one column over,
+// crossing in a rhombus half an edge across inside the cap (2 regions, the
+// lines within 0.05 % of their great circles).
+TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnAlternatingDiagonalsAreEachTheirGeodesicInEveryListing) {
+    struct Case {
+        LineModel model;
+        size_t regions;
+    };
+    const auto rhombus = [](Surface surface, int n, std::array<int, 2> low, std::array<int, 2> high) {
+        const auto [i0, j0] = low;
+        const auto [i1, j1] = high;
+        return LineModel{surface,
+                         n,
+                         {{{{i0, j0}, {i1, j1}}},
+                          {{{i1, j0}, {i0, j1}}},
+                          {{{i0 + 1, j0}, {i1 + 1, j1}}},
+                          {{{i1 + 1, j0}, {i0 + 1, j1}}}},
+                         Cut::alternating};
+    };
+    const auto helices = [&rhombus](int n) { return rhombus(Surface::cylinder, n, {n / 4, 0}, {3 * n / 4, n}); };
+    const std::vector<Case> cases = {
+        {helices(36), 9},
+        {helices(48), 9},
+        {helices(60), 9},
+        {rhombus(Surface::cap, 24, {4, 4}, {20, 20}), 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> first_Lengths;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(c.model.lines, which);
+            SCOPED_TRACE(std::string(c.model.surface == Surface::cylinder ? "cylinder" : "sphere cap") +
+                         " n = " + std::to_string(c.model.n) + ", lines " + kListings[which]);
+            const RunResult r = run_Lines(c.model, lines);
+            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
+        }
+    }
+}
+
 // A line from a node to itself has no length and cuts nothing: refused
 // while reading, as a line to an unknown node is.
 TEST(GeodesicLayoutRun, LineFromANodeToItselfIsRefused) {
