@@ -1701,6 +1701,31 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         return here - off >= 0.05 * edge && off <= 0.5 * reach;
     };
+    // A line whose end lies within a few edges of another line's traced
+    // path may end on that line where the paths do not come near: paths
+    // traced off the lines before them may run wide of the point (on a
+    // quarter cylinder of 36 x 36 squares two crossing helices were traced
+    // two columns beside the end of a line from the rim to where they
+    // cross, the crossing went to a node of that line, and a triangle
+    // collapsed). Whether it ends there is judged once straightened.
+    {
+        std::vector<std::vector<Point>> traced(line_Nodes.size());
+        for (size_t l = 0; l < line_Nodes.size(); ++l)
+            for (const Node* node : line_Nodes[l]) traced[l].push_back(coords_Of(node));
+        for (size_t k = 0; k < line_Nodes.size(); ++k) {
+            if (line_Nodes[k].empty()) continue;
+            for (const Node* end : {line_Nodes[k].front(), line_Nodes[k].back()}) {
+                if (fixed(end)) continue;
+                for (size_t l = 0; l < line_Nodes.size(); ++l) {
+                    const std::pair<size_t, size_t> key = {std::min(k, l), std::max(k, l)};
+                    if (l == k || key.first >= static_cast<size_t>(computed) || traced[l].size() < 2 ||
+                        pairs.count(key))
+                        continue;
+                    if (off_Polyline(coords_Of(end), traced[l]) <= 4.0 * edge) near_Pairs.insert(key);
+                }
+            }
+        }
+    }
     // Those whose straightened lines meet join the pairs (below, each pair
     // either crosses inside both lines or has one line end on the other).
     for (const auto& [k, l] : near_Pairs) {
@@ -1740,7 +1765,6 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         const Node* end = nullptr;  // the node nearest where they meet, where another line ends
     };
     std::vector<Placement> placements;
-    std::set<std::pair<size_t, const Node*>> ends_On;  // (line, end node of another line that ends on it)
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -1775,7 +1799,6 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const bool through =
                     std::find(line_Nodes[line_b].begin(), line_Nodes[line_b].end(), end) != line_Nodes[line_b].end();
                 waypoints[line_b].push_back({meeting.arc[1 - a], end});
-                ends_On.insert({line_b, end});
                 if (shared == 1 && through) break;
                 rerouted.insert(line_b);
                 if (line_a < static_cast<size_t>(computed)) rerouted.insert(line_a);
@@ -1791,10 +1814,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         } else {
             const LineSurface::Nearest near = surface.nearest(meeting.at);
             if (!near.corner) continue;
-            if (ends.count(near.corner) && !fixed(near.corner)) end = near.corner;
             for (ElementBasis* element : near.corner->get_Neighbour_Elem_List())
                 if (element->get_Element_Type() == kMembrane)
                     candidates.insert(candidates.end(), element->get_Nodes().begin(), element->get_Nodes().end());
+            // Where a third line ends within a quarter of an edge of where
+            // the two meet, all three meet at one point: the two cross at
+            // that end node (see below).
+            for (Node* node : candidates)
+                if (ends.count(node) && !fixed(node) && distance(coords_Of(node), meeting.at) <= 0.25 * edge &&
+                    (!end || distance(coords_Of(node), meeting.at) < distance(coords_Of(end), meeting.at)))
+                    end = node;
         }
         std::vector<Node*> open;  // nearest first (see sort_Nearest)
         for (Node* node : candidates)
@@ -1807,23 +1836,20 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             [](const Node* node) { return coords_Of(node); });
         placements.push_back({k, l, meeting, std::move(open), end});
     }
-    // A pair that meets nearest the end node of a third line that ends on
-    // one of them there (all three lines meet at one point) crosses at that
-    // node: the line ended on runs through it, so elsewhere the other line
-    // would cross it beside that end, within an edge of where all three
-    // meet, and the triangles between the crossing and the end folded (on a
-    // quarter cylinder, two helices and a line from the rim to where they
-    // cross). The end nodes of other lines are no crossing nodes otherwise.
-    for (Placement& placement : placements) {
-        if (!placement.end || ends_On.count({placement.k, placement.end}) || ends_On.count({placement.l, placement.end}))
-            continue;
-        placement.open.erase(std::remove(placement.open.begin(), placement.open.end(), placement.end),
-                             placement.open.end());
-        placement.end = nullptr;
-    }
-    placements.erase(std::remove_if(placements.begin(), placements.end(),
-                                    [](const Placement& placement) { return placement.open.empty(); }),
-                     placements.end());
+    // A pair that meets at the end node of a third line (within a quarter
+    // of an edge) crosses at that node, and the third line, which ends on
+    // both there, is straightened for the edge it takes at it (see
+    // place_Group_Crossings). Crossing elsewhere, the pair would pass
+    // within an edge of that end, the one line through it and the other
+    // beside it, and the triangles between them folded (on a quarter
+    // cylinder, two helices and a line from the rim to where they cross).
+    // The end nodes of other lines are no crossing nodes otherwise.
+    for (const Placement& placement : placements)
+        if (placement.end)
+            for (size_t m = 0; m < line_Nodes.size(); ++m)
+                if (!line_Nodes[m].empty() &&
+                    (line_Nodes[m].front() == placement.end || line_Nodes[m].back() == placement.end))
+                    straighten(m);
     // Each pair crosses at the node nearest where its lines meet, the pairs
     // nearest a node first. A node where another pair crosses is taken only
     // where the two pairs meet within a quarter of an edge of each other
