@@ -1130,6 +1130,29 @@ TEST(GeodesicLayoutRun, ALineEndingWhereTwoOthersCrossComesInBetweenThemInEveryL
     }
 }
 
+// Where two lines cross at a node of four edges, a line ending there has
+// no edge of its own to come in by: refused, nothing written, naming the
+// lines and the node. The quarter cylinder of 24 squares cut alternately,
+// the helices from (8, 0) to (18, 24) and from (18, 0) to (8, 24) crossing
+// at node (13, 12) = 314, and a line from (3, 0) ending there; in every
+// listing the message numbers the lines as listed. The helices crossed at a
+// node beside it and the run went on, the line that ends and one helix
+// 0.094 % and 0.068 % long.
+TEST(GeodesicLayoutRun, ALineEndingWhereTwoOthersCrossAtANodeOfFourEdgesIsRefused) {
+    const LineModel model{
+        Surface::cylinder, 24, {{{{8, 0}, {18, 24}}}, {{{18, 0}, {8, 24}}}, {{{3, 0}, {13, 12}}}}, Cut::alternating};
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE(std::string("lines ") + kListings[which]);
+        const RunResult r = run_Lines(model, listing(model.lines, which));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        // Reordered, the line that ends is listed first.
+        const std::string names = which & 2 ? "Geodesic lines 2 and 3 cross at node 314, where line 1 ends"
+                                            : "Geodesic lines 1 and 2 cross at node 314, where line 3 ends";
+        EXPECT_TRUE(in_Err(r, names + ", and the node has 4 edges")) << r.out_err;
+        EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+    }
+}
+
 // Three lines crossing pairwise about an edge apart on the quarter cylinder
 // cut by alternating diagonals, where every other node has only its four
 // edges along the grid: the helices from (n/4, 0) to (3n/4, n) and back,
