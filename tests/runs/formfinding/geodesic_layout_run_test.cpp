@@ -1070,6 +1070,89 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
     }
 }
 
+// A line that ends exactly where two others cross: the two cross at its
+// end node and it comes in there between the two lines it lies between. On
+// the quarter cylinder of n x n squares (n = 12, 24, 36, 48), cut along one
+// diagonal or alternately, the helices from (n/3, 0) to (2n/3, n) and from
+// (2n/3, 0) to (n/3, n), crossing at node (n/2, n/2), and a line from the
+// rim below, from the rim above or from the side ending at that node, at
+// several angles; the own axis: the sphere cap of 24 squares in all three
+// cuts, two great circles through its middle node and a line from the rim
+// ending there. In every listing (as given, reversed, reordered, both) the
+// run ends with 0, each line is its geodesic (see expect_Geodesic: the
+// helices sqrt((pi/2 di/n)^2 + 1), the line that ends the helix or great
+// circle between its ends) of the same length within 1e-6, and the lines
+// cut 4 + 1 = 5 regions. The crossing went to a node beside the end, or
+// the helices took both edges of the angle the ending line comes in by (cut
+// along, from straight below), or, traced wide of the end, crossed on the
+// ending line's path: on every cylinder 255 "Element ... has collapsed" (on
+// 24 squares with the line from (2, 0), element 506) in every listing; on
+// the cap likewise in its own cut and the diagonals cut along, and the rows
+// cut along gave 4 Parts.
+TEST(GeodesicLayoutRun, ALineEndingWhereTwoOthersCrossComesInBetweenThemInEveryListing) {
+    struct Case {
+        LineModel model;
+        size_t regions;
+    };
+    std::vector<Case> cases;
+    const auto cylinder_Case = [&cases](int n, Cut cut, const Node2& from) {
+        const int h = n / 2, t = n / 3;
+        cases.push_back({{Surface::cylinder, n, {{{{t, 0}, {2 * t, n}}}, {{{2 * t, 0}, {t, n}}}, {{from, {h, h}}}}, cut}, 5});
+    };
+    for (Cut cut : {Cut::along, Cut::alternating}) {
+        // On 24 squares from below at three angles (from (2, 0), straight
+        // up from (12, 0), from (6, 0)), from above and from the side.
+        for (const Node2& from : {Node2{2, 0}, Node2{12, 0}, Node2{6, 0}, Node2{22, 24}, Node2{6, 24}, Node2{24, 4}})
+            cylinder_Case(24, cut, from);
+        for (int n : {12, 36, 48}) {
+            const int h = n / 2;
+            cylinder_Case(n, cut, {h - 5 * n / 12, 0});
+            cylinder_Case(n, cut, {h, 0});
+            cylinder_Case(n, cut, {h + 5 * n / 12, n});
+        }
+    }
+    for (Cut cut : {Cut::own, Cut::along, Cut::alternating}) {
+        cases.push_back({{Surface::cap, 24, {{{{0, 12}, {24, 12}}}, {{{12, 0}, {12, 24}}}, {{{2, 0}, {12, 12}}}}, cut}, 5});
+        cases.push_back({{Surface::cap, 24, {{{{0, 2}, {24, 22}}}, {{{2, 24}, {22, 0}}}, {{{16, 24}, {12, 12}}}}, cut}, 5});
+    }
+    const char* const cuts[4] = {"own cut", "cut along", "cut across", "alternating"};
+    for (const Case& c : cases) {
+        std::vector<double> first_Lengths;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(c.model.lines, which);
+            const Node2& from = c.model.lines[2][0];
+            SCOPED_TRACE(std::string(c.model.surface == Surface::cylinder ? "cylinder" : "sphere cap") + " n = " +
+                         std::to_string(c.model.n) + ", " + cuts[static_cast<int>(c.model.cut)] + ", ending line from (" +
+                         std::to_string(from[0]) + ", " + std::to_string(from[1]) + "), lines " + kListings[which]);
+            const RunResult r = run_Lines(c.model, lines);
+            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
+        }
+    }
+}
+
+// Where two lines cross at a node of four edges, a line ending there has
+// no edge of its own to come in by: refused, nothing written, naming the
+// lines and the node. The quarter cylinder of 24 squares cut alternately,
+// the helices from (8, 0) to (18, 24) and from (18, 0) to (8, 24) crossing
+// at node (13, 12) = 314, and a line from (3, 0) ending there; in every
+// listing the message numbers the lines as listed. The helices crossed at a
+// node beside it and the run went on, the line that ends and one helix
+// 0.094 % and 0.068 % long.
+TEST(GeodesicLayoutRun, ALineEndingWhereTwoOthersCrossAtANodeOfFourEdgesIsRefused) {
+    const LineModel model{
+        Surface::cylinder, 24, {{{{8, 0}, {18, 24}}}, {{{18, 0}, {8, 24}}}, {{{3, 0}, {13, 12}}}}, Cut::alternating};
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE(std::string("lines ") + kListings[which]);
+        const RunResult r = run_Lines(model, listing(model.lines, which));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        // Reordered, the line that ends is listed first.
+        const std::string names = which & 2 ? "Geodesic lines 2 and 3 cross at node 314, where line 1 ends"
+                                            : "Geodesic lines 1 and 2 cross at node 314, where line 3 ends";
+        EXPECT_TRUE(in_Err(r, names + ", and the node has 4 edges")) << r.out_err;
+        EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+    }
+}
+
 // Three lines crossing pairwise about an edge apart on the quarter cylinder
 // cut by alternating diagonals, where every other node has only its four
 // edges along the grid: the helices from (n/4, 0) to (3n/4, n) and back,

@@ -1393,6 +1393,13 @@ bool within_Ring(const Ring& ring, const Point& x, const Point& at) {
 // alternating diagonals both lines then came in and went out by
 // neighbouring edges, and the first step folded a triangle. Where no such
 // edges are open, the routes take the node as they find it.
+// A line that ends at a crossing node takes one edge there, the one nearest
+// its straightened line's direction, in its place among the crossing lines'
+// edges: it ends in the angle between the two lines it lies between. Laid
+// as they came, two helices crossing on a quarter cylinder cut along one
+// diagonal took both edges of the angle that a line from the rim ending at
+// their crossing comes in by, which left it no way in. Where the node has
+// too few edges open for that, the run is refused naming the lines.
 struct GroupCrossings {
     std::map<std::pair<size_t, const Node*>, std::array<Node*, 2>> through;  // (line, node) -> edges' other ends
     std::map<const Node*, size_t> beside;                                    // such an end -> its line
@@ -1409,13 +1416,21 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
                                      const std::set<const Node*>& pairs_Too = {}) {
     GroupCrossings out;
     for (const auto& [node, lines] : crossed_At) {
-        const bool pair = lines.size() == 2 && pairs_Too.count(node) > 0;
-        if (lines.size() < 3 && !pair) continue;
+        // The lines that end at the node, other than those crossing there.
+        std::vector<size_t> ending;
+        for (size_t k = 0; k < line_Nodes.size(); ++k)
+            if (!lines.count(k) && !line_Nodes[k].empty() && straight.count(k) &&
+                (line_Nodes[k].front() == node || line_Nodes[k].back() == node))
+                ending.push_back(k);
+        const bool pair = lines.size() == 2 && pairs_Too.count(node) > 0 && ending.empty();
+        if (lines.size() < 3 && !pair && ending.empty()) continue;
         const std::vector<size_t> group(lines.begin(), lines.end());
         std::vector<std::string> numbers;
         for (size_t k : group) numbers.push_back(std::to_string(k + 1));
         const std::string names = listed(numbers);
         out.names[node] = names;
+        std::vector<std::string> ending_Numbers;
+        for (size_t k : ending) ending_Numbers.push_back(std::to_string(k + 1));
         const Ring ring_Here = ring_Around(node);
         if (ring_Here.nodes.empty()) continue;
         const Point x = coords_Of(node);
@@ -1444,6 +1459,15 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
             rays.push_back({angle(ahead), k, 1});
             rays.push_back({angle(Point{-ahead[0], -ahead[1], -ahead[2]}), k, 0});
         }
+        // A line that ends here: the one ray into it, ahead from its lower
+        // end, back from its upper end.
+        for (size_t k : ending) {
+            const std::vector<Point>& line = straight.at(k);
+            if (line.size() < 2) continue;
+            const bool lower = distance(x, line.front()) <= distance(x, line.back());
+            const Point into = lower ? minus(line[1], line[0]) : minus(line[line.size() - 2], line.back());
+            rays.push_back({angle(into), k, lower ? 1 : 0});
+        }
         std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) { return a.angle < b.angle; });
         // What a ray costs on an edge: the angle between them; none where
         // the edge's end is held or another line's end, where the edge is
@@ -1454,8 +1478,9 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
             const std::vector<Node*>& path = line_Nodes[k];
             if (k >= static_cast<size_t>(computed)) {
                 const auto at = std::find(path.begin(), path.end(), node);
-                if (at == path.begin() || at == path.end() || at + 1 == path.end()) return -1.0;
+                if (at == path.end()) return -1.0;
                 const bool ahead = (ray.side == 1) == from_Lower.at(k);
+                if (ahead ? at + 1 == path.end() : at == path.begin()) return -1.0;
                 return *(ahead ? at + 1 : at - 1) == end ? 0.0 : -1.0;
             }
             const bool own = end == path.front() || end == path.back();
@@ -1488,6 +1513,15 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
                 }
             }
         if (best < 0.0 && pair) continue;
+        if (best < 0.0 && !ending.empty())
+            OLVEX_FAIL("AnalysisFormfinding::solve4GeodesicLines",
+                       "Geodesic lines %s cross at node %d, where line%s %s end%s, and the node has %zu edges: too "
+                       "few open to them for each line crossing there to take two edges of its own and each line "
+                       "ending there one between the lines it lies between, %zu in all (none to a held node or "
+                       "another line's end, none along a held ridge the line crosses). Let the line%s end at "
+                       "another node of the lines, or refine the mesh there.",
+                       names.c_str(), node->get_ID(), ending.size() > 1 ? "s" : "", listed(ending_Numbers).c_str(),
+                       ending.size() > 1 ? "" : "s", d, m, ending.size() > 1 ? "s" : "");
         if (best < 0.0)
             OLVEX_FAIL("AnalysisFormfinding::solve4GeodesicLines",
                        "Geodesic lines %s cross at node %d, which has %zu edges: too few open to them for each "
@@ -1690,6 +1724,31 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         return here - off >= 0.05 * edge && off <= 0.5 * reach;
     };
+    // A line whose end lies within a few edges of another line's traced
+    // path may end on that line where the paths do not come near: paths
+    // traced off the lines before them may run wide of the point (on a
+    // quarter cylinder of 36 x 36 squares two crossing helices were traced
+    // two columns beside the end of a line from the rim to where they
+    // cross, the crossing went to a node of that line, and a triangle
+    // collapsed). Whether it ends there is judged once straightened.
+    {
+        std::vector<std::vector<Point>> traced(line_Nodes.size());
+        for (size_t l = 0; l < line_Nodes.size(); ++l)
+            for (const Node* node : line_Nodes[l]) traced[l].push_back(coords_Of(node));
+        for (size_t k = 0; k < line_Nodes.size(); ++k) {
+            if (line_Nodes[k].empty()) continue;
+            for (const Node* end : {line_Nodes[k].front(), line_Nodes[k].back()}) {
+                if (fixed(end)) continue;
+                for (size_t l = 0; l < line_Nodes.size(); ++l) {
+                    const std::pair<size_t, size_t> key = {std::min(k, l), std::max(k, l)};
+                    if (l == k || key.first >= static_cast<size_t>(computed) || traced[l].size() < 2 ||
+                        pairs.count(key))
+                        continue;
+                    if (off_Polyline(coords_Of(end), traced[l]) <= 4.0 * edge) near_Pairs.insert(key);
+                }
+            }
+        }
+    }
     // Those whose straightened lines meet join the pairs (below, each pair
     // either crosses inside both lines or has one line end on the other).
     for (const auto& [k, l] : near_Pairs) {
@@ -1726,6 +1785,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         size_t k, l;
         Meeting meeting;
         std::vector<Node*> open;
+        const Node* end = nullptr;  // the node nearest where they meet, where another line ends
     };
     std::vector<Placement> placements;
     for (const auto& [k, l] : pairs) {
@@ -1771,6 +1831,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         if (!inside) continue;
         std::vector<Node*> candidates;
+        const Node* end = nullptr;
         if (l >= static_cast<size_t>(computed)) {
             candidates.assign(line_Nodes[l].begin() + 1, line_Nodes[l].end() - 1);
         } else {
@@ -1779,18 +1840,39 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             for (ElementBasis* element : near.corner->get_Neighbour_Elem_List())
                 if (element->get_Element_Type() == kMembrane)
                     candidates.insert(candidates.end(), element->get_Nodes().begin(), element->get_Nodes().end());
+            // Where a third line ends within a quarter of an edge of where
+            // the two meet, all three meet at one point: the two cross at
+            // that end node (see below).
+            for (Node* node : candidates)
+                if (ends.count(node) && !fixed(node) && distance(coords_Of(node), meeting.at) <= 0.25 * edge &&
+                    (!end || distance(coords_Of(node), meeting.at) < distance(coords_Of(end), meeting.at)))
+                    end = node;
         }
         std::vector<Node*> open;  // nearest first (see sort_Nearest)
         for (Node* node : candidates)
-            if (node_Index(node) >= 0 && !fixed(node) && !ends.count(node) &&
+            if (node_Index(node) >= 0 && !fixed(node) && (!ends.count(node) || node == end) &&
                 std::find(open.begin(), open.end(), node) == open.end())
                 open.push_back(node);
         if (open.empty()) continue;
         sort_Nearest(
             open, kTie * edge, [&](const Node* node) { return distance(coords_Of(node), meeting.at); },
             [](const Node* node) { return coords_Of(node); });
-        placements.push_back({k, l, meeting, std::move(open)});
+        placements.push_back({k, l, meeting, std::move(open), end});
     }
+    // A pair that meets at the end node of a third line (within a quarter
+    // of an edge) crosses at that node, and the third line, which ends on
+    // both there, is straightened for the edge it takes at it (see
+    // place_Group_Crossings). Crossing elsewhere, the pair would pass
+    // within an edge of that end, the one line through it and the other
+    // beside it, and the triangles between them folded (on a quarter
+    // cylinder, two helices and a line from the rim to where they cross).
+    // The end nodes of other lines are no crossing nodes otherwise.
+    for (const Placement& placement : placements)
+        if (placement.end)
+            for (size_t m = 0; m < line_Nodes.size(); ++m)
+                if (!line_Nodes[m].empty() &&
+                    (line_Nodes[m].front() == placement.end || line_Nodes[m].back() == placement.end))
+                    straighten(m);
     // Each pair crosses at the node nearest where its lines meet, the pairs
     // nearest a node first. A node where another pair crosses is taken only
     // where the two pairs meet within a quarter of an edge of each other
