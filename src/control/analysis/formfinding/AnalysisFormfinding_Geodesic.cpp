@@ -1815,7 +1815,12 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         const bool settled = shared == 1 &&
                              std::find(line_Nodes[k].begin(), line_Nodes[k].end(), crossing) != line_Nodes[k].end() &&
                              std::find(line_Nodes[l].begin(), line_Nodes[l].end(), crossing) != line_Nodes[l].end();
-        if (settled) continue;
+        // A pair one of whose lines is laid anew off a held ridge is laid anew
+        // together: where they cross at a node of the ridge, the one may
+        // reach it from its own side only over a node of the other's path
+        // (on a tent cut all one way, the line crossing the row line at its
+        // ridge node ran along the ridge and came out 2.2 % long).
+        if (settled && !off_Ridge_Lines.count(k) && !off_Ridge_Lines.count(l)) continue;
         for (size_t line : two)
             if (line < static_cast<size_t>(computed)) rerouted.insert(line);
     }
@@ -2046,6 +2051,23 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (Node* stop : stops) off_Ridge.erase(stop);
         std::vector<Node*> path = laid(off_Ridge);
         if (path.empty() || !sound(k, path)) path = laid(blocked);
+        // A route that meets a held ridge more often than the line is laid
+        // again off its nodes on the ridge (but the stops), up to three
+        // times, and taken where it passes the ridge within an edge of the
+        // line alone: the next route may reach a crossing node on the ridge
+        // from the line's own side, where the nearest came round the
+        // triangle beside it.
+        std::unordered_set<const Node*> off_Route = blocked;
+        for (int again = 0; again < 3 && !path.empty() && !sound(k, path); ++again) {
+            for (const Node* node : path)
+                if (ridge_Of.count(node)) off_Route.insert(node);
+            for (Node* stop : stops) off_Route.erase(stop);
+            path = laid(off_Route);
+            if (std::any_of(path.begin(), path.end(), [&](const Node* node) {
+                    return ridge_Of.count(node) && off_Polyline(coords_Of(node), line) > edge;
+                }))
+                path.clear();
+        }
         if (!path.empty() && !sound(k, path)) path.clear();
         if (!path.empty() && !from_Lower[k]) std::reverse(path.begin(), path.end());
         return path;
