@@ -1906,14 +1906,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const double length = distance(line[i - 1], line[i]);
                 for (const auto& [f, arm] : ridge_Edges[id]) {
                     const auto [s, t] = nearest_On_Segments(line[i - 1], line[i], f[0], f[1]);
-                    const Point at = along(line[i - 1], line[i], s);
-                    if (distance(at, on_Fold_At(f, t)) >= 0.5 * edge) continue;
-                    // A chord across a fold runs under it: taken to the
-                    // surface, its point nearest the fold lies on the fold.
-                    const LineSurface::Nearest near = surface.nearest(at);
-                    const Point on = near.distance < 0.0 ? at : near.point;
-                    const double u = std::min(std::max(along_Fold(f, on), 0.0), 1.0);
-                    if (distance(on, on_Fold_At(f, u)) < 0.05 * edge) met.push_back({arc + s * length, arm});
+                    const double apart = distance(along(line[i - 1], line[i], s), on_Fold_At(f, t));
+                    // On the fold, or a chord across it (it runs under the
+                    // fold, its ends off it to either side).
+                    const Point off_Start = minus(line[i - 1], on_Fold_At(f, along_Fold(f, line[i - 1])));
+                    const Point off_End = minus(line[i], on_Fold_At(f, along_Fold(f, line[i])));
+                    if (apart < 0.05 * edge ||
+                        (apart < 0.5 * edge && t > 0.0 && t < 1.0 && dot(off_Start, off_End) < 0.0))
+                        met.push_back({arc + s * length, arm});
                 }
                 arc += length;
             }
