@@ -802,6 +802,15 @@ std::vector<LineEnds> listing(std::vector<LineEnds> lines, int which) {
 }
 const char* const kListings[4] = {"as given", "each line reversed", "reordered", "reordered and reversed"};
 
+// The lines' end nodes, " (i0, j0)-(i1, j1)" each, for a trace.
+std::string ends_Named(const std::vector<LineEnds>& lines) {
+    std::string out;
+    for (const LineEnds& l : lines)
+        out += " (" + std::to_string(l[0][0]) + ", " + std::to_string(l[0][1]) + ")-(" + std::to_string(l[1][0]) +
+               ", " + std::to_string(l[1][1]) + ")";
+    return out;
+}
+
 // The pyramid roof z = (1 - max(|x|, |y|)) / 2 over [-1, 1]^2 of n x n
 // squares (n even), each cut by the diagonal along the hip of its quarter:
 // its four hips are the diagonals i = j and i = n - j, the apex node (n / 2,
@@ -1192,12 +1201,9 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachThei
         std::vector<double> first_Lengths;
         for (int which = 0; which < 4; ++which) {
             const std::vector<LineEnds> lines = listing(c.model.lines, which);
-            std::string ends;
-            for (const LineEnds& l : c.model.lines)
-                ends += " (" + std::to_string(l[0][0]) + ", " + std::to_string(l[0][1]) + ")-(" +
-                        std::to_string(l[1][0]) + ", " + std::to_string(l[1][1]) + ")";
             SCOPED_TRACE(std::string(c.model.surface == Surface::cylinder ? "cylinder" : "sphere cap") +
-                         " n = " + std::to_string(c.model.n) + ", lines" + ends + " " + kListings[which]);
+                         " n = " + std::to_string(c.model.n) + ", lines" + ends_Named(c.model.lines) + " " +
+                         kListings[which]);
             const RunResult r = run_Lines(c.model, lines);
             expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
         }
@@ -1678,13 +1684,9 @@ TEST(GeodesicLayoutRun, LinesCrossingAtOrBesideAHeldRidgeNodeMeetTheRidgeAsOften
         std::vector<double> first;
         for (int which = 0; which < 4; ++which) {
             const std::vector<LineEnds> lines = listing(c.model.lines, which);
-            std::string named;
-            for (const LineEnds& l : c.model.lines)
-                named += " (" + std::to_string(l[0][0]) + ", " + std::to_string(l[0][1]) + ") to (" +
-                         std::to_string(l[1][0]) + ", " + std::to_string(l[1][1]) + ")";
             SCOPED_TRACE(std::string(c.model.surface == Surface::tent ? "tent" : "roof") + " n = " +
                          std::to_string(c.model.n) + (c.model.cut == Cut::alternating ? " alternating," : ",") +
-                         named + ", lines " + kListings[which]);
+                         " lines" + ends_Named(c.model.lines) + " " + kListings[which]);
             expect_Run_Alike_In_Every_Listing(c.model, lines, run_Lines(c.model, lines), c.regions, which, first);
         }
     }
