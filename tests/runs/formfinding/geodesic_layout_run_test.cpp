@@ -777,8 +777,9 @@ using Node2 = std::array<int, 2>;
 using LineEnds = std::array<Node2, 2>;
 
 // A model for the lines below: the quarter cylinder with its pressure, the
-// tent with its ridge held in DISP_Z, or the sphere cap with its pressure.
-enum class Surface { cylinder, tent, cap };
+// tent with its ridge held in DISP_Z, the sphere cap with its pressure, or
+// the roof with its hips held in DISP_Z (see roof).
+enum class Surface { cylinder, tent, cap, roof };
 
 // The diagonals the squares are cut by: the model's own, all (i, j) to
 // (i + 1, j + 1), all (i + 1, j) to (i, j + 1), or alternating.
@@ -801,8 +802,76 @@ std::vector<LineEnds> listing(std::vector<LineEnds> lines, int which) {
 }
 const char* const kListings[4] = {"as given", "each line reversed", "reordered", "reordered and reversed"};
 
+// The lines' end nodes, " (i0, j0)-(i1, j1)" each, for a trace.
+std::string ends_Named(const std::vector<LineEnds>& lines) {
+    std::string out;
+    for (const LineEnds& l : lines)
+        out += " (" + std::to_string(l[0][0]) + ", " + std::to_string(l[0][1]) + ")-(" + std::to_string(l[1][0]) +
+               ", " + std::to_string(l[1][1]) + ")";
+    return out;
+}
+
+// The pyramid roof z = (1 - max(|x|, |y|)) / 2 over [-1, 1]^2 of n x n
+// squares (n even), each cut by the diagonal along the hip of its quarter:
+// its four hips are the diagonals i = j and i = n - j, the apex node (n / 2,
+// n / 2).
+Grid roof(int n) {
+    Grid g;
+    g.nx = g.ny = n;
+    g.emod = 1e5;
+    g.flipped = [n](int i, int j) { return (2 * i < n) != (2 * j < n); };
+    g.at = [n](int i, int j) {
+        const double x = -1.0 + 2.0 * i / n, y = -1.0 + 2.0 * j / n;
+        return Point{x, y, 0.5 * (1.0 - std::max(std::fabs(x), std::fabs(y)))};
+    };
+    return g;
+}
+
+// The shortest way over the roof's faces from a to b, points of its rim:
+// over the faces from a's round either way to b's, each face crossed
+// straight between points of its hips (the faces are flat), those points
+// found by ternary search along each hip from the apex (the length is
+// convex in them), the shorter way of the two.
+double over_Roof(const Point& a, const Point& b) {
+    const auto face = [](const Point& p) {  // 0: x >= |y|, then counterclockwise
+        return p[0] >= std::fabs(p[1]) ? 0 : p[1] >= std::fabs(p[0]) ? 1 : -p[0] >= std::fabs(p[1]) ? 2 : 3;
+    };
+    const auto on_Hip = [](int h, double t) {  // hip h between faces h and h + 1, t from the apex
+        const double x = (h == 0 || h == 3) ? t : -t, y = h < 2 ? t : -t;
+        return Point{x, y, 0.5 * (1.0 - t)};
+    };
+    const std::function<double(const Point&, const std::vector<int>&, size_t)> shortest =
+        [&](const Point& from, const std::vector<int>& hips, size_t h) {
+            if (h == hips.size()) return length(from, b);
+            const auto via = [&](double t) {
+                const Point p = on_Hip(hips[h], t);
+                return length(from, p) + shortest(p, hips, h + 1);
+            };
+            double lo = 0.0, hi = 1.0;
+            for (int step = 0; step < 60; ++step) {
+                const double t1 = lo + (hi - lo) / 3.0, t2 = hi - (hi - lo) / 3.0;
+                if (via(t1) < via(t2))
+                    hi = t2;
+                else
+                    lo = t1;
+            }
+            return via(0.5 * (lo + hi));
+        };
+    double best = -1.0;
+    for (int turn : {1, 3}) {
+        std::vector<int> hips;
+        for (int f = face(a); f != face(b); f = (f + turn) % 4) hips.push_back(turn == 1 ? f : (f + 3) % 4);
+        const double way = shortest(a, hips, 0);
+        if (best < 0.0 || way < best) best = way;
+    }
+    return best;
+}
+
 Grid line_Grid(const LineModel& m) {
-    Grid g = m.surface == Surface::cylinder ? cylinder(m.n) : m.surface == Surface::tent ? tent(m.n) : sphere_Cap(m.n);
+    Grid g = m.surface == Surface::cylinder ? cylinder(m.n)
+             : m.surface == Surface::tent   ? tent(m.n)
+             : m.surface == Surface::roof   ? roof(m.n)
+                                            : sphere_Cap(m.n);
     if (m.cut == Cut::along) g.flipped = nullptr;
     if (m.cut == Cut::across) g.flipped = [](int, int) { return true; };
     if (m.cut == Cut::alternating) g.flipped = [](int i, int j) { return (i + j) % 2 == 1; };
@@ -818,6 +887,15 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
         std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
         for (int j = 1; j < m.n; ++j) ridge += "  NODE " + std::to_string(g.id(m.n / 2, j)) + " DISP_Z\n";
         return run_olvex_on(grid_Model(g) + ridge +
+                            tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
+    }
+    if (m.surface == Surface::roof) {
+        std::string hips = "BC-DIRICHLET 2 : SPC-ZERO\n";
+        for (int j = 1; j < m.n; ++j) {
+            hips += "  NODE " + std::to_string(g.id(j, j)) + " DISP_Z\n";
+            if (2 * j != m.n) hips += "  NODE " + std::to_string(g.id(m.n - j, j)) + " DISP_Z\n";
+        }
+        return run_olvex_on(grid_Model(g) + hips +
                             tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
     }
     return run_olvex_on(grid_Model(g) + pressure_Load(m.surface == Surface::cap ? 0.02 : 0.01) +
@@ -849,6 +927,14 @@ void expect_Geodesic(const LineModel& m, const LineEnds& l, double length) {
         const double across = a[0] * b[0] <= 0.0 ? std::fabs(a[0]) + std::fabs(b[0]) : std::fabs(b[0] - a[0]);
         const double unfolded = std::hypot(across / std::cos(M_PI / 6.0), b[1] - a[1]);
         EXPECT_NEAR(length / unfolded - 1.0, 0.0, 1e-4) << length << " against " << unfolded;
+        return;
+    }
+    // The roof's is the shortest way over its faces (see over_Roof), held to
+    // 0.1 %: the line from (12, 0) to (12, 24), which passes the apex about
+    // an edge from it, comes out 0.04 % long.
+    if (m.surface == Surface::roof) {
+        const double faces = over_Roof(a, b);
+        EXPECT_NEAR(length / faces - 1.0, 0.0, 1e-3) << length << " against " << faces;
         return;
     }
     const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
@@ -1198,12 +1284,9 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachThei
         std::vector<double> first_Lengths;
         for (int which = 0; which < 4; ++which) {
             const std::vector<LineEnds> lines = listing(c.model.lines, which);
-            std::string ends;
-            for (const LineEnds& l : c.model.lines)
-                ends += " (" + std::to_string(l[0][0]) + ", " + std::to_string(l[0][1]) + ")-(" +
-                        std::to_string(l[1][0]) + ", " + std::to_string(l[1][1]) + ")";
             SCOPED_TRACE(std::string(c.model.surface == Surface::cylinder ? "cylinder" : "sphere cap") +
-                         " n = " + std::to_string(c.model.n) + ", lines" + ends + " " + kListings[which]);
+                         " n = " + std::to_string(c.model.n) + ", lines" + ends_Named(c.model.lines) + " " +
+                         kListings[which]);
             const RunResult r = run_Lines(c.model, lines);
             expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
         }
@@ -1695,5 +1778,51 @@ TEST(GeodesicLayoutRun, LinesAcrossAlternatingDiagonalsRunStraightWithoutFolding
         ASSERT_EQ(err.size(), 3u) << r.out_err;
         EXPECT_EQ(err[0], "Warning in AnalysisFormfinding::solve4GeodesicLines:");
         EXPECT_EQ(err[2].rfind("Held in some directions, these slide only partly: nodes ", 0), 0u) << err[2];
+    }
+}
+
+// Lines crossing at a node of a held ridge, half an edge beside it, or
+// ending on another line there, in every listing (see listing): exit 0, each
+// line its geodesic (see expect_Geodesic: on the tent the unfolded straight
+// line, on the roof the shortest way over its faces) and the same length
+// (1e-6) in every listing, rim-to-rim lines cutting 1 + lines + crossings
+// regions and a line ending on another one fewer. On the tent cut all one
+// way the row line through the ridge node (n / 2, n / 2) is crossed there
+// at 27 to 79 degrees, or met there by a line from the rim; a path up to
+// that node from below reaches it along the ridge or round the triangle
+// beside it, meeting the ridge three times, and the triangle collapsed
+// (255) in every listing. On alternating diagonals, with the crossing half
+// an edge beside the ridge node, one line crossed the ridge twice and came
+// out 1.1 % long, the other 0.3 %. A path may meet a held ridge as often as
+// its line does: a line over the roof crosses the four hips, which meet at
+// the apex, once on either side of it, and the line from (12, 0) to (12,
+// 24) passes the apex over one face or the other (two geodesics of one
+// length), crossing two hips.
+TEST(GeodesicLayoutRun, LinesCrossingAtOrBesideAHeldRidgeNodeMeetTheRidgeAsOftenAsTheirLinesDo) {
+    struct Case {
+        LineModel model;
+        size_t regions;
+    };
+    const auto row = [](int n, int rise) { return LineEnds{{{0, n / 2}, {n, n / 2 + rise}}}; };
+    const auto slant = [](int n, int k) { return LineEnds{{{n / 2 - k, 0}, {n / 2 + k, n}}}; };
+    const auto ending = [](int n, int k) { return LineEnds{{{n / 2 - k, 0}, {n / 2, n / 2}}}; };
+    std::vector<Case> cases;
+    for (int k : {1, 6, 10}) cases.push_back({{Surface::tent, 24, {row(24, 0), slant(24, k)}}, 4});
+    for (int k : {2, 8}) cases.push_back({{Surface::tent, 36, {row(36, 0), slant(36, k)}}, 4});
+    for (int k : {2, 8}) cases.push_back({{Surface::tent, 24, {row(24, 0), ending(24, k)}}, 3});
+    cases.push_back({{Surface::tent, 36, {row(36, 0), ending(36, 3)}}, 3});
+    cases.push_back({{Surface::tent, 24, {row(24, 1), slant(24, 4)}, Cut::alternating}, 4});
+    cases.push_back({{Surface::tent, 24, {row(24, 0), slant(24, 4)}, Cut::alternating}, 4});
+    cases.push_back({{Surface::roof, 24, {{{{0, 16}, {24, 16}}}}}, 2});
+    cases.push_back({{Surface::roof, 24, {{{{0, 16}, {24, 16}}}, {{{12, 0}, {12, 24}}}}}, 4});
+    for (const Case& c : cases) {
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(c.model.lines, which);
+            SCOPED_TRACE(std::string(c.model.surface == Surface::tent ? "tent" : "roof") + " n = " +
+                         std::to_string(c.model.n) + (c.model.cut == Cut::alternating ? " alternating," : ",") +
+                         " lines" + ends_Named(c.model.lines) + " " + kListings[which]);
+            expect_Run_Alike_In_Every_Listing(c.model, lines, run_Lines(c.model, lines), c.regions, which, first);
+        }
     }
 }

@@ -1618,7 +1618,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     }
     std::set<size_t> along_Held;
     for (size_t k = 0; k < static_cast<size_t>(computed) && k < line_Nodes.size(); ++k)
-        for (size_t j = 2; j + 1 < line_Nodes[k].size(); ++j)
+        for (size_t j = 1; j < line_Nodes[k].size(); ++j)
             if (partly(line_Nodes[k][j - 1]) && partly(line_Nodes[k][j])) along_Held.insert(k);
     std::set<size_t> over_Held;
     for (size_t k = 0; k < static_cast<size_t>(computed) && k < line_Nodes.size(); ++k)
@@ -1760,7 +1760,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     std::set<size_t> rerouted;
     for (size_t k : along_Held) {
         straighten(k);
-        for (size_t j = 2; j + 1 < line_Nodes[k].size(); ++j)
+        for (size_t j = 1; j < line_Nodes[k].size(); ++j)
             if (across_Held(line_Nodes[k][j - 1], line_Nodes[k][j], straight[k])) rerouted.insert(k);
     }
     for (size_t k : over_Held) {
@@ -1769,6 +1769,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t j = 1; j + 1 < line_Nodes[k].size(); ++j)
             if (partly(line_Nodes[k][j]) && crossed_Elsewhere(line_Nodes[k][j], straight[k])) rerouted.insert(k);
     }
+    const std::set<size_t> off_Ridge_Lines = rerouted;  // laid anew for the way they pass held ridges
+    std::set<size_t> ridge_Tees;  // those and the lines they end on, laid anew with them (see below)
 
     std::unordered_set<const Node*> ends;
     for (const std::vector<Node*>& path : line_Nodes)
@@ -1822,7 +1824,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const bool through =
                     std::find(line_Nodes[line_b].begin(), line_Nodes[line_b].end(), end) != line_Nodes[line_b].end();
                 waypoints[line_b].push_back({meeting.arc[1 - a], end});
-                if (shared == 1 && through) break;
+                // Where the line that ends is laid anew off a held ridge, the
+                // other is laid anew with it: at a ridge node, the way in from
+                // the line's own side may be a node of the other's path (on a
+                // tent cut all one way, a line ending on the row line at its
+                // ridge node reaches it otherwise only along the ridge or
+                // across it twice, and stayed as traced, 0.3 % to 2 % long).
+                if (shared == 1 && through && !off_Ridge_Lines.count(line_a)) break;
+                if (shared == 1 && through) ridge_Tees.insert({line_a, line_b});
                 rerouted.insert(line_b);
                 if (line_a < static_cast<size_t>(computed)) rerouted.insert(line_a);
                 break;
@@ -1911,7 +1920,12 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         const bool settled = shared == 1 &&
                              std::find(line_Nodes[k].begin(), line_Nodes[k].end(), crossing) != line_Nodes[k].end() &&
                              std::find(line_Nodes[l].begin(), line_Nodes[l].end(), crossing) != line_Nodes[l].end();
-        if (settled) continue;
+        // A pair one of whose lines is laid anew off a held ridge is laid anew
+        // together: where they cross at a node of the ridge, the one may
+        // reach it from its own side only over a node of the other's path
+        // (on a tent cut all one way, the line crossing the row line at its
+        // ridge node ran along the ridge and came out 2.2 % long).
+        if (settled && !off_Ridge_Lines.count(k) && !off_Ridge_Lines.count(l)) continue;
         for (size_t line : two)
             if (line < static_cast<size_t>(computed)) rerouted.insert(line);
     }
@@ -1936,6 +1950,113 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     std::vector<const Node*> ridge_Nodes;  // held in some axes, beside another such node
     for (const auto& entry : held)
         if (partly(entry.first) && !held_Neighbours(entry.first).empty()) ridge_Nodes.push_back(entry.first);
+    // Each held ridge as the nodes joined along it (the hips of a roof that
+    // meet at its apex are one), and its edges, each with its arm: the run of
+    // edges between nodes where three arms or more meet (a roof's apex).
+    std::unordered_map<const Node*, size_t> ridge_Of;
+    std::vector<std::vector<std::pair<Fold, size_t>>> ridge_Edges;  // ridge -> (edge, arm)
+    {
+        std::vector<std::pair<const Node*, const Node*>> edges;
+        std::unordered_map<const Node*, std::vector<size_t>> edges_At;
+        for (const Node* start : ridge_Nodes) {
+            if (ridge_Of.count(start)) continue;
+            const size_t id = ridge_Edges.size();
+            ridge_Edges.emplace_back();
+            std::vector<const Node*> todo = {start};
+            ridge_Of[start] = id;
+            while (!todo.empty()) {
+                const Node* node = todo.back();
+                todo.pop_back();
+                for (const Node* next : held_Neighbours(node)) {
+                    if (node->get_ID() < next->get_ID()) {
+                        edges_At[node].push_back(edges.size());
+                        edges_At[next].push_back(edges.size());
+                        edges.push_back({node, next});
+                    }
+                    if (ridge_Of.emplace(next, id).second) todo.push_back(next);
+                }
+            }
+        }
+        // The edges of an arm join at nodes with two held neighbours or one.
+        std::vector<size_t> arm(edges.size());
+        std::iota(arm.begin(), arm.end(), 0);
+        const std::function<size_t(size_t)> root_Of = [&](size_t e) {
+            return arm[e] == e ? e : arm[e] = root_Of(arm[e]);
+        };
+        for (const auto& [node, at] : edges_At)
+            if (held_Neighbours(node).size() < 3)
+                for (size_t e : at) arm[root_Of(e)] = root_Of(at.front());
+        for (size_t e = 0; e < edges.size(); ++e)
+            ridge_Edges[ridge_Of.at(edges[e].first)].push_back(
+                {{coords_Of(edges[e].first), coords_Of(edges[e].second)}, root_Of(e)});
+    }
+    // How often line k's straightened line meets each held ridge: the places
+    // where it comes within 5 % of an edge of the ridge's edges, those less
+    // than half an edge apart along it taken as one (it crosses there, or
+    // ends there), each counted once for every arm it meets there. A line
+    // over a roof crosses the hips on either side of the apex, at two places
+    // of the one ridge they form; one straightened through the apex meets
+    // the four hips there, and a path beside the apex crosses two of them.
+    std::map<size_t, std::map<size_t, int>> ridge_Meetings;
+    const auto meetings_Of = [&](size_t k) -> const std::map<size_t, int>& {
+        auto found = ridge_Meetings.find(k);
+        if (found != ridge_Meetings.end()) return found->second;
+        straighten(k);
+        const std::vector<Point>& line = straight[k];
+        std::map<size_t, int>& out = ridge_Meetings[k];
+        for (size_t id = 0; id < ridge_Edges.size(); ++id) {
+            std::vector<std::pair<double, size_t>> met;  // (arc, arm)
+            double arc = 0.0;
+            for (size_t i = 1; i < line.size(); ++i) {
+                const double length = distance(line[i - 1], line[i]);
+                for (const auto& [f, arm] : ridge_Edges[id]) {
+                    const auto [s, t] = nearest_On_Segments(line[i - 1], line[i], f[0], f[1]);
+                    const double apart = distance(along(line[i - 1], line[i], s), on_Fold_At(f, t));
+                    // On the fold, or a chord across it (it runs under the
+                    // fold, its ends off it to either side).
+                    const Point off_Start = minus(line[i - 1], on_Fold_At(f, along_Fold(f, line[i - 1])));
+                    const Point off_End = minus(line[i], on_Fold_At(f, along_Fold(f, line[i])));
+                    if (apart < 0.05 * edge ||
+                        (apart < 0.5 * edge && t > 0.0 && t < 1.0 && dot(off_Start, off_End) < 0.0))
+                        met.push_back({arc + s * length, arm});
+                }
+                arc += length;
+            }
+            std::sort(met.begin(), met.end());
+            std::set<size_t> arms;
+            for (size_t i = 0; i <= met.size(); ++i) {
+                if (i == met.size() || (i > 0 && met[i].first - met[i - 1].first >= 0.5 * edge)) {
+                    out[id] += static_cast<int>(arms.size());
+                    arms.clear();
+                }
+                if (i < met.size()) arms.insert(met[i].second);
+            }
+        }
+        return out;
+    };
+    // Whether a laid path can be slid onto line k: it meets each held ridge
+    // in no more runs of nodes than the line meets it. A path that leaves a
+    // ridge and comes back to it where the line does not crosses it again or
+    // touches it from one side, and the line pulls it flat. On a tent cut
+    // with all diagonals one way, a line crossing another at a ridge node
+    // could reach it from below only round the triangle beside the ridge,
+    // meeting the ridge three times, and the triangle collapsed.
+    const auto sound = [&](size_t k, const std::vector<Node*>& path) {
+        std::map<size_t, int> runs;
+        for (size_t j = 0; j < path.size(); ++j) {
+            const auto it = ridge_Of.find(path[j]);
+            if (it == ridge_Of.end()) continue;
+            const auto was = j > 0 ? ridge_Of.find(path[j - 1]) : ridge_Of.end();
+            if (was == ridge_Of.end() || was->second != it->second) ++runs[it->second];
+        }
+        if (runs.empty()) return true;
+        const std::map<size_t, int>& allowed = meetings_Of(k);
+        for (const auto& [id, count] : runs) {
+            const auto it = allowed.find(id);
+            if (count > (it == allowed.end() ? 0 : it->second)) return false;
+        }
+        return true;
+    };
     // Line k laid anew, the lines of `laid_Before` laid before it; empty where no
     // route gets through its stops.
     const auto lay = [&](size_t k, const std::set<size_t>& laid_Before) {
@@ -2034,7 +2155,25 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         for (Node* stop : stops) off_Ridge.erase(stop);
         std::vector<Node*> path = laid(off_Ridge);
-        if (path.empty()) path = laid(blocked);
+        if (path.empty() || !sound(k, path)) path = laid(blocked);
+        // A route that meets a held ridge more often than the line is laid
+        // again off its nodes on the ridge (but the stops), up to three
+        // times, and taken where it passes the ridge within an edge of the
+        // line alone: the next route may reach a crossing node on the ridge
+        // from the line's own side, where the nearest came round the
+        // triangle beside it.
+        std::unordered_set<const Node*> off_Route = blocked;
+        for (int again = 0; again < 3 && !path.empty() && !sound(k, path); ++again) {
+            for (const Node* node : path)
+                if (ridge_Of.count(node)) off_Route.insert(node);
+            for (Node* stop : stops) off_Route.erase(stop);
+            path = laid(off_Route);
+            if (std::any_of(path.begin(), path.end(), [&](const Node* node) {
+                    return ridge_Of.count(node) && off_Polyline(coords_Of(node), line) > edge;
+                }))
+                path.clear();
+        }
+        if (!path.empty() && !sound(k, path)) path.clear();
         if (!path.empty() && !from_Lower[k]) std::reverse(path.begin(), path.end());
         return path;
     };
@@ -2208,6 +2347,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         return false;
     };
     std::vector<std::vector<Node*>> far_Laid;
+    tried_Lines.insert(ridge_Tees.begin(), ridge_Tees.end());
     size_t tries = 0;
     for (size_t c = 0; c < choices.size() || c == 0; ++c) {
         if (c > 0) {
