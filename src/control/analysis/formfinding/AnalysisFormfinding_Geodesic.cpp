@@ -1843,14 +1843,15 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         const bool settled = shared == 1 &&
                              std::find(line_Nodes[k].begin(), line_Nodes[k].end(), crossing) != line_Nodes[k].end() &&
                              std::find(line_Nodes[l].begin(), line_Nodes[l].end(), crossing) != line_Nodes[l].end();
-        // A traced path over a node held in every direction is laid anew all
-        // the same: the line cannot slide there (a path to the side rim of the
-        // quarter cylinder ran its last edge along the held rim).
+        // Beside a held end, a traced path over a node held in every
+        // direction is laid anew all the same: the line cannot slide there (a
+        // path to the side rim of the quarter cylinder ran its last edge along
+        // the held rim).
         const auto over_Fixed = [&](size_t line) {
             const std::vector<Node*>& path = line_Nodes[line];
             return path.size() > 2 && std::any_of(path.begin() + 1, path.end() - 1, fixed);
         };
-        if (settled && !over_Fixed(k) && !over_Fixed(l)) continue;
+        if (settled && !(placement.beside_Held_End && (over_Fixed(k) || over_Fixed(l)))) continue;
         for (size_t line : two)
             if (line < static_cast<size_t>(computed)) rerouted.insert(line);
     }
