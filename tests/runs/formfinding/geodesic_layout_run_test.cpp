@@ -1004,6 +1004,27 @@ TEST(GeodesicLayoutRun, LinesCrossingPairwiseWithinAnEdgeOrTwoCrossEachAtItsOwnN
     }
 }
 
+namespace {
+
+// Runs a model's lines in each of the four listings and checks each run (see
+// expect_Run_Alike_In_Every_Listing); with `no_Held_Nodes`, also that no line
+// runs over a node held by the load case's supports.
+void expect_Alike_In_Every_Listing(const std::string& name, const LineModel& m, size_t regions,
+                                   bool no_Held_Nodes = false) {
+    std::vector<double> first_Lengths;
+    for (int which = 0; which < 4; ++which) {
+        const std::vector<LineEnds> lines = listing(m.lines, which);
+        SCOPED_TRACE(name + ", lines " + kListings[which]);
+        const RunResult r = run_Lines(m, lines);
+        if (no_Held_Nodes) {
+            EXPECT_FALSE(in_Err(r, "held by the Dirichlet conditions")) << r.out_err;
+        }
+        expect_Run_Alike_In_Every_Listing(m, lines, r, regions, which, first_Lengths);
+    }
+}
+
+}  // namespace
+
 // Lines crossing pairwise within an edge or two on meshes cut otherwise
 // than above, and a line that ends on another, come out alike in every
 // listing (as given, reversed, reordered, both): exit 0, each line its
@@ -1059,15 +1080,7 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
          {Surface::cylinder, 24, {helix, {{{24, 4}, {12, 12}}}}, Cut::alternating},
          3},
     };
-    for (const Case& c : cases) {
-        std::vector<double> first_Lengths;
-        for (int which = 0; which < 4; ++which) {
-            const std::vector<LineEnds> lines = listing(c.model.lines, which);
-            SCOPED_TRACE(std::string(c.name) + ", lines " + kListings[which]);
-            const RunResult r = run_Lines(c.model, lines);
-            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
-        }
-    }
+    for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, c.regions);
 }
 
 // Two lines crossing within a row of the held rim of the quarter cylinder
@@ -1103,16 +1116,7 @@ TEST(GeodesicLayoutRun, LinesCrossingWithinARowOfTheHeldRimCrossAtAFreeNodeBesid
          {Surface::cylinder, 12, {{{{12, 5}, {1, 12}}}, {{{12, 6}, {3, 0}}}}, Cut::alternating}},
         {"two rows up, 24, along", {Surface::cylinder, 24, {{{{12, 0}, {18, 24}}}, {{{13, 0}, {7, 24}}}}, Cut::along}},
     };
-    for (const Case& c : cases) {
-        std::vector<double> first_Lengths;
-        for (int which = 0; which < 4; ++which) {
-            const std::vector<LineEnds> lines = listing(c.model.lines, which);
-            SCOPED_TRACE(std::string(c.name) + ", lines " + kListings[which]);
-            const RunResult r = run_Lines(c.model, lines);
-            EXPECT_FALSE(in_Err(r, "held by the Dirichlet conditions")) << r.out_err;
-            expect_Run_Alike_In_Every_Listing(c.model, lines, r, 4, which, first_Lengths);
-        }
-    }
+    for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, 4, true);
 }
 
 // Three lines crossing pairwise about an edge apart on the quarter cylinder
