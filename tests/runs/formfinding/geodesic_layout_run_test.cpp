@@ -1090,8 +1090,9 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
 // and the same length from its other end (1e-6), no line runs over a held
 // node, and the two lines cut 1 + 2 + 1 = 4 regions. Lines from
 // neighbouring nodes of the bottom rim crossing half a row up (24 squares,
-// cut along or alternately: 0.6 % long, 3 regions) or three quarters of a
-// row up (12 squares, alternating: 2.0 % and 2.5 % long); from the top rim
+// cut along or alternately: 0.6 % long, 3 regions; 48 squares, alternating:
+// 0.3 % and 0.4 % long, 3 regions) or three quarters of a row up (12
+// squares, alternating: 2.0 % and 2.5 % long); from the top rim
 // half a row down (12 squares, along: 1.3 % long, 3 regions); the own axis,
 // from the held side x = 0 half a column in (12 squares, alternating: 0.6 %
 // and 0.8 % long); and a control crossing two rows up. The crossing half a
@@ -1109,6 +1110,8 @@ TEST(GeodesicLayoutRun, LinesCrossingWithinARowOfTheHeldRimCrossAtAFreeNodeBesid
         {"bottom rim, 24, along", {Surface::cylinder, 24, {{{{11, 0}, {24, 9}}}, {{{12, 0}, {0, 22}}}}, Cut::along}},
         {"bottom rim, 24, alternating",
          {Surface::cylinder, 24, {{{{11, 0}, {24, 9}}}, {{{12, 0}, {0, 22}}}}, Cut::alternating}},
+        {"bottom rim, 48, alternating",
+         {Surface::cylinder, 48, {{{{23, 0}, {48, 17}}}, {{{24, 0}, {0, 45}}}}, Cut::alternating}},
         {"bottom rim, 12, alternating",
          {Surface::cylinder, 12, {{{{5, 0}, {12, 11}}}, {{{6, 0}, {0, 9}}}}, Cut::alternating}},
         {"top rim, 12, along", {Surface::cylinder, 12, {{{{5, 12}, {12, 7}}}, {{{6, 12}, {0, 2}}}}, Cut::along}},
