@@ -1086,21 +1086,22 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
 // Two lines crossing within a row of the held rim of the quarter cylinder
 // cross at a free node beside it, each line straight from its held end to
 // that node. In every listing (as given, reversed, reordered, both) the run
-// ends with 0, each line within 0.01 % of its helix (see expect_Geodesic)
-// and the same length from its other end (1e-6), no line runs over a held
-// node, and the two lines cut 1 + 2 + 1 = 4 regions. Lines from
-// neighbouring nodes of the bottom rim crossing half a row up (24 squares,
-// cut along or alternately: 0.6 % long, 3 regions; 48 squares, alternating:
-// 0.3 % and 0.4 % long, 3 regions) or three quarters of a row up (12
-// squares, alternating: 2.0 % and 2.5 % long); from the top rim
-// half a row down (12 squares, along: 1.3 % long, 3 regions); the own axis,
-// from the held side x = 0 half a column in (12 squares, alternating: 0.6 %
-// and 0.8 % long); and a control crossing two rows up. The crossing half a
-// row up was taken for one line ending on the other at its held end, the
-// other line then ran over that end and the lines only touched; where the
-// crossing node was reached from a held end only over the other line, the
-// lines stayed as traced, over nodes of the held rim: each warned "cannot
-// slide".
+// ends with 0, each line within 0.01 % of its helix (see expect_Geodesic) and
+// the same length from its other end (1e-6), no line runs over a held node,
+// and the two lines cut 1 + 2 + 1 = 4 regions. Lines from neighbouring nodes
+// of the bottom rim crossing half a row up (24 squares, cut along or
+// alternately: 0.6 % long, 3 regions; 48 squares, alternating: 0.3 % and 0.4
+// % long, 3 regions) or three quarters of a row up (12 squares, alternating:
+// 2.0 % and 2.5 % long); from the top rim half a row down (12 squares, along:
+// 1.3 % long, 3 regions); the own axis, from the held side x = 0 half a
+// column in (12 squares, alternating: 0.6 % and 0.8 % long); and a control
+// crossing two rows up. Likewise near the held rim of the sphere cap of 24
+// squares, each line within 0.05 % of its great circle (0.8 % and 0.7 % long,
+// its own cut with 3 regions). The crossing half a row up was taken for one
+// line ending on the other at its held end, the other line then ran over that
+// end and the lines only touched; where the crossing node was reached from a
+// held end only over the other line, the lines stayed as traced, over nodes
+// of the held rim: each warned "cannot slide".
 TEST(GeodesicLayoutRun, LinesCrossingWithinARowOfTheHeldRimCrossAtAFreeNodeBesideIt) {
     struct Case {
         const char* name;
@@ -1118,6 +1119,9 @@ TEST(GeodesicLayoutRun, LinesCrossingWithinARowOfTheHeldRimCrossAtAFreeNodeBesid
         {"side x = 0, 12, alternating",
          {Surface::cylinder, 12, {{{{12, 5}, {1, 12}}}, {{{12, 6}, {3, 0}}}}, Cut::alternating}},
         {"two rows up, 24, along", {Surface::cylinder, 24, {{{{12, 0}, {18, 24}}}, {{{13, 0}, {7, 24}}}}, Cut::along}},
+        {"sphere cap, 24", {Surface::cap, 24, {{{{11, 0}, {24, 9}}}, {{{12, 0}, {0, 22}}}}}},
+        {"sphere cap, 24, alternating",
+         {Surface::cap, 24, {{{{11, 0}, {20, 24}}}, {{{12, 0}, {0, 17}}}}, Cut::alternating}},
     };
     for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, 4, true);
 }
