@@ -1090,6 +1090,27 @@ TEST(GeodesicLayoutRun, LinesCrossingPairwiseWithinAnEdgeOrTwoCrossEachAtItsOwnN
     }
 }
 
+namespace {
+
+// Runs a model's lines in each of the four listings and checks each run (see
+// expect_Run_Alike_In_Every_Listing); with `no_Held_Nodes`, also that no line
+// runs over a node held by the load case's supports.
+void expect_Alike_In_Every_Listing(const std::string& name, const LineModel& m, size_t regions,
+                                   bool no_Held_Nodes = false) {
+    std::vector<double> first_Lengths;
+    for (int which = 0; which < 4; ++which) {
+        const std::vector<LineEnds> lines = listing(m.lines, which);
+        SCOPED_TRACE(name + ", lines " + kListings[which]);
+        const RunResult r = run_Lines(m, lines);
+        if (no_Held_Nodes) {
+            EXPECT_FALSE(in_Err(r, "held by the Dirichlet conditions")) << r.out_err;
+        }
+        expect_Run_Alike_In_Every_Listing(m, lines, r, regions, which, first_Lengths);
+    }
+}
+
+}  // namespace
+
 // Lines crossing pairwise within an edge or two on meshes cut otherwise
 // than above, and a line that ends on another, come out alike in every
 // listing (as given, reversed, reordered, both): exit 0, each line its
@@ -1145,15 +1166,50 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
          {Surface::cylinder, 24, {helix, {{{24, 4}, {12, 12}}}}, Cut::alternating},
          3},
     };
-    for (const Case& c : cases) {
-        std::vector<double> first_Lengths;
-        for (int which = 0; which < 4; ++which) {
-            const std::vector<LineEnds> lines = listing(c.model.lines, which);
-            SCOPED_TRACE(std::string(c.name) + ", lines " + kListings[which]);
-            const RunResult r = run_Lines(c.model, lines);
-            expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
-        }
-    }
+    for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, c.regions);
+}
+
+// Two lines crossing within a row of the held rim of the quarter cylinder
+// cross at a free node beside it, each line straight from its held end to
+// that node. In every listing (as given, reversed, reordered, both) the run
+// ends with 0, each line within 0.01 % of its helix (see expect_Geodesic) and
+// the same length from its other end (1e-6), no line runs over a held node,
+// and the two lines cut 1 + 2 + 1 = 4 regions. Lines from neighbouring nodes
+// of the bottom rim crossing half a row up (24 squares, cut along or
+// alternately: 0.6 % long, 3 regions; 48 squares, alternating: 0.3 % and 0.4
+// % long, 3 regions) or three quarters of a row up (12 squares, alternating:
+// 2.0 % and 2.5 % long); from the top rim half a row down (12 squares, along:
+// 1.3 % long, 3 regions); the own axis, from the held side x = 0 half a
+// column in (12 squares, alternating: 0.6 % and 0.8 % long); and a control
+// crossing two rows up. Likewise near the held rim of the sphere cap of 24
+// squares, each line within 0.05 % of its great circle (0.8 % and 0.7 % long,
+// its own cut with 3 regions). The crossing half a row up was taken for one
+// line ending on the other at its held end, the other line then ran over that
+// end and the lines only touched; where the crossing node was reached from a
+// held end only over the other line, the lines stayed as traced, over nodes
+// of the held rim: each warned "cannot slide".
+TEST(GeodesicLayoutRun, LinesCrossingWithinARowOfTheHeldRimCrossAtAFreeNodeBesideIt) {
+    struct Case {
+        const char* name;
+        LineModel model;
+    };
+    const std::vector<Case> cases = {
+        {"bottom rim, 24, along", {Surface::cylinder, 24, {{{{11, 0}, {24, 9}}}, {{{12, 0}, {0, 22}}}}, Cut::along}},
+        {"bottom rim, 24, alternating",
+         {Surface::cylinder, 24, {{{{11, 0}, {24, 9}}}, {{{12, 0}, {0, 22}}}}, Cut::alternating}},
+        {"bottom rim, 48, alternating",
+         {Surface::cylinder, 48, {{{{23, 0}, {48, 17}}}, {{{24, 0}, {0, 45}}}}, Cut::alternating}},
+        {"bottom rim, 12, alternating",
+         {Surface::cylinder, 12, {{{{5, 0}, {12, 11}}}, {{{6, 0}, {0, 9}}}}, Cut::alternating}},
+        {"top rim, 12, along", {Surface::cylinder, 12, {{{{5, 12}, {12, 7}}}, {{{6, 12}, {0, 2}}}}, Cut::along}},
+        {"side x = 0, 12, alternating",
+         {Surface::cylinder, 12, {{{{12, 5}, {1, 12}}}, {{{12, 6}, {3, 0}}}}, Cut::alternating}},
+        {"two rows up, 24, along", {Surface::cylinder, 24, {{{{12, 0}, {18, 24}}}, {{{13, 0}, {7, 24}}}}, Cut::along}},
+        {"sphere cap, 24", {Surface::cap, 24, {{{{11, 0}, {24, 9}}}, {{{12, 0}, {0, 22}}}}}},
+        {"sphere cap, 24, alternating",
+         {Surface::cap, 24, {{{{11, 0}, {20, 24}}}, {{{12, 0}, {0, 17}}}}, Cut::alternating}},
+    };
+    for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, 4, true);
 }
 
 // A line that ends exactly where two others cross: the two cross at its

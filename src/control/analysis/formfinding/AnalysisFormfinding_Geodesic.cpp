@@ -1788,6 +1788,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         Meeting meeting;
         std::vector<Node*> open;
         const Node* end = nullptr;  // the node nearest where they meet, where another line ends
+        bool beside_Held_End = false;  // within an edge and a half of a held end (see below)
     };
     std::vector<Placement> placements;
     for (const auto& [k, l] : pairs) {
@@ -1799,6 +1800,42 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (int a = 0; a < 2; ++a)
             inside = inside && meeting.arc[a] > 0.5 * edge &&
                      meeting.arc[a] < polyline_Length(straight[two[a]]) - 0.5 * edge;
+        // The end of each line nearer where they meet, and how far along the
+        // line it lies from there.
+        const auto near_End = [&](int a) {
+            const std::vector<Node*>& path = line_Nodes[two[a]];
+            const double length_a = polyline_Length(straight[two[a]]);
+            const bool first = (meeting.arc[a] <= 0.5 * length_a) == from_Lower[two[a]];
+            return std::make_pair(first ? path.front() : path.back(),
+                                  std::min(meeting.arc[a], length_a - meeting.arc[a]));
+        };
+        // Lines that cross within half an edge of an end held in every
+        // direction cross there all the same: that end lies off the other
+        // line, which cannot run through it (it could not slide there). They
+        // cross at a free node beside the end, the line running straight from
+        // its end to that node (two helices on the quarter cylinder crossing
+        // half a row above the held rim touched at the one's end, and the
+        // other came out 1.3 % long).
+        if (!inside && meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) {
+            inside = true;
+            bool at_Held_End = false;
+            for (int a = 0; a < 2; ++a) {
+                const auto [end, from_End] = near_End(a);
+                if (from_End > 0.5 * edge) continue;
+                if (fixed(end) && off_Polyline(coords_Of(end), straight[two[1 - a]]) > 0.1 * edge)
+                    at_Held_End = true;
+                else
+                    inside = false;
+            }
+            inside = inside && at_Held_End;
+        }
+        // A crossing within an edge and a half of a held end (see movable
+        // below).
+        bool beside_Held_End = false;
+        for (int a = 0; a < 2 && inside; ++a) {
+            const auto [end, from_End] = near_End(a);
+            beside_Held_End = beside_Held_End || (fixed(end) && from_End <= 1.5 * edge);
+        }
         if (!inside && meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) {
             // A line that ends on the other (a T): they meet at an end node
             // of the one, within the other. The other, computed, runs through
@@ -1866,7 +1903,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         sort_Nearest(
             open, kTie * edge, [&](const Node* node) { return distance(coords_Of(node), meeting.at); },
             [](const Node* node) { return coords_Of(node); });
-        placements.push_back({k, l, meeting, std::move(open), end});
+        placements.push_back({k, l, meeting, std::move(open), end, beside_Held_End});
     }
     // A pair that meets at the end node of a third line (within a quarter
     // of an edge) crosses at that node, and the third line, which ends on
@@ -1925,7 +1962,17 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // reach it from its own side only over a node of the other's path
         // (on a tent cut all one way, the line crossing the row line at its
         // ridge node ran along the ridge and came out 2.2 % long).
-        if (settled && !off_Ridge_Lines.count(k) && !off_Ridge_Lines.count(l)) continue;
+        // Beside a held end, a traced path over a node held in every
+        // direction is laid anew all the same: the line cannot slide there (a
+        // path to the side rim of the quarter cylinder ran its last edge along
+        // the held rim).
+        const auto over_Fixed = [&](size_t line) {
+            const std::vector<Node*>& path = line_Nodes[line];
+            return path.size() > 2 && std::any_of(path.begin() + 1, path.end() - 1, fixed);
+        };
+        if (settled && !off_Ridge_Lines.count(k) && !off_Ridge_Lines.count(l) &&
+            !(placement.beside_Held_End && (over_Fixed(k) || over_Fixed(l))))
+            continue;
         for (size_t line : two)
             if (line < static_cast<size_t>(computed)) rerouted.insert(line);
     }
@@ -2285,8 +2332,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // tried by their summed distance from where the pairs meet, the nearest
     // nodes first.
     std::vector<std::pair<const Placement*, Node*>> movable;
+    // So may a crossing beside a held end: the nearest node may leave the
+    // lines no way from their ends to it but over each other (on a quarter
+    // cylinder cut by alternating diagonals, a node beside the rim with four
+    // edges).
     for (const auto& entry : placed)
-        if (close.count(entry.second) && crossed_At.at(entry.second).size() == 2) movable.push_back(entry);
+        if ((close.count(entry.second) || entry.first->beside_Held_End) && crossed_At.at(entry.second).size() == 2)
+            movable.push_back(entry);
     std::vector<std::vector<Node*>> options;
     for (const auto& [placement, node] : movable) {
         std::vector<Node*> open = {node};
