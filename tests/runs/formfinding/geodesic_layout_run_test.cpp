@@ -1212,6 +1212,50 @@ TEST(GeodesicLayoutRun, LinesCrossingWithinARowOfTheHeldRimCrossAtAFreeNodeBesid
     for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, 4, true);
 }
 
+// A single line whose edges run in a staircase into an end on the held rim
+// keeps off the rim's other nodes where a path over free nodes is no longer:
+// either end is reached over a free node, so the whole line can straighten.
+// From either end (and in the other two listings, the same for one line) the
+// run ends with 0, the line is its geodesic (see expect_Geodesic: within
+// 0.01 % of the helix sqrt((pi/2 di/n)^2 + (dj/n)^2), on the cap of its
+// great circle), no inner node of it is held, and it cuts 2 regions. Lines
+// from the bottom rim to the side x = 0 and to the far side x = n, from the
+// top rim, and from the side to the bottom rim at a shallow angle, on the
+// quarter cylinder of 12, 24 and 48 squares cut along, across and
+// alternately; the own axis, the rim of the sphere cap of 12 and 24
+// squares. Cut along, the line from (6, 0) to (0, 10) on 12 squares took
+// rim node (0, 9) last from both ends, the two paths over it as short as
+// the one over (1, 10), and came out 2.1 % long with the held-node warning
+// (1.0 % on 24 squares, 0.5 % on 48, 1.0 % and 0.5 % on the caps).
+TEST(GeodesicLayoutRun, ALineEndingOnTheHeldRimKeepsOffItsOtherNodes) {
+    struct Case {
+        const char* name;
+        LineModel model;
+    };
+    const std::vector<Case> cases = {
+        {"cylinder 12, to the side x = 0, along", {Surface::cylinder, 12, {{{{6, 0}, {0, 10}}}}, Cut::along}},
+        {"cylinder 12, to the side x = 0, alternating",
+         {Surface::cylinder, 12, {{{{6, 0}, {0, 10}}}}, Cut::alternating}},
+        {"cylinder 12, to the side x = 0, across", {Surface::cylinder, 12, {{{{6, 0}, {0, 10}}}}, Cut::across}},
+        {"cylinder 12, top rim to the side x = 0, along", {Surface::cylinder, 12, {{{{6, 12}, {0, 2}}}}, Cut::along}},
+        {"cylinder 12, to the far side x = n, along", {Surface::cylinder, 12, {{{{6, 0}, {12, 10}}}}, Cut::along}},
+        {"cylinder 12, top rim to the far side x = n, along",
+         {Surface::cylinder, 12, {{{{6, 12}, {12, 2}}}}, Cut::along}},
+        {"cylinder 24, to the side x = 0, along", {Surface::cylinder, 24, {{{{12, 0}, {0, 20}}}}, Cut::along}},
+        {"cylinder 24, to the side x = 0, alternating",
+         {Surface::cylinder, 24, {{{{12, 0}, {0, 20}}}}, Cut::alternating}},
+        {"cylinder 24, side to the bottom rim, shallow, along",
+         {Surface::cylinder, 24, {{{{0, 4}, {20, 0}}}}, Cut::along}},
+        {"cylinder 24, side to side, shallow, alternating",
+         {Surface::cylinder, 24, {{{{0, 3}, {24, 9}}}}, Cut::alternating}},
+        {"cylinder 48, to the side x = 0, along", {Surface::cylinder, 48, {{{{24, 0}, {0, 40}}}}, Cut::along}},
+        {"sphere cap 12, to the side, along", {Surface::cap, 12, {{{{6, 0}, {0, 10}}}}, Cut::along}},
+        {"sphere cap 24, to the side, along", {Surface::cap, 24, {{{{12, 0}, {0, 20}}}}, Cut::along}},
+        {"sphere cap 24, side to the bottom rim, shallow, along", {Surface::cap, 24, {{{{0, 4}, {20, 0}}}}, Cut::along}},
+    };
+    for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, 2, true);
+}
+
 // A line that ends exactly where two others cross: the two cross at its
 // end node and it comes in there between the two lines it lies between. On
 // the quarter cylinder of n x n squares (n = 12, 24, 36, 48), cut along one

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class Domain;
@@ -105,7 +106,8 @@ public:
     void approximate_Geodesic_Distances(int k, Node* source, std::vector<std::string>* warnings);
     // Node path from `start` down the distance field towards `end`; the
     // warnings of a trace that stops short go to `warnings`.
-    std::vector<Node*> trace_Down_Distances(int k, Node* start, Node* end, std::vector<std::string>& warnings);
+    std::vector<Node*> trace_Down_Distances(int k, Node* start, Node* end, std::vector<std::string>& warnings,
+                                            const std::unordered_set<const Node*>& kept_Off = {});
     // Node path of line k: traced from each end down the other end's
     // distance field, the one kept chosen by the paths alone (see there),
     // off the paths of the lines traced before it. Returns the warnings of

@@ -513,8 +513,10 @@ void AnalysisFormfinding::approximate_Geodesic_Distances(int k, Node* end, std::
     }
 }
 
+// The descent steps on no node of `kept_Off` but the end.
 std::vector<Node*> AnalysisFormfinding::trace_Down_Distances(int k, Node* start, Node* end,
-                                                             std::vector<std::string>& warnings) {
+                                                             std::vector<std::string>& warnings,
+                                                             const std::unordered_set<const Node*>& kept_Off) {
     std::vector<Node*> path(1, start);
     std::unordered_set<const Node*> on_path = {start};
     while (path.back() != end) {
@@ -523,7 +525,7 @@ std::vector<Node*> AnalysisFormfinding::trace_Down_Distances(int k, Node* start,
         Node* best = nullptr;
         double bound = 1e100;
         for (Node* n : p->get_Neighbour_Nodes()) {
-            if (n == p) continue;
+            if (n == p || (n != end && kept_Off.count(n))) continue;
             const int i = node_Index(n);
             const double value = distance(coords_Of(n), xp) + (i >= 0 ? node_Distances[i] : 0.0);
             if (value < bound) {
@@ -773,24 +775,48 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
         for (size_t j = 1; j < line_Nodes[e].size(); ++j)
             taken_Edges.insert(edge_Key(line_Nodes[e][j - 1], line_Nodes[e][j]));
     }
-    std::vector<std::string> warnings, forward_Warnings, backward_Warnings;
+    // The nodes held in every direction: a line cannot slide over them.
+    std::unordered_set<const Node*> fixed;
+    for (const auto& entry : held)
+        if (entry.second.rank() >= 3) fixed.insert(entry.first);
+    std::vector<std::string> warnings, forward_Warnings, backward_Warnings, free_Forward_Warnings,
+        free_Backward_Warnings;
     approximate_Geodesic_Distances(k, last, &warnings);
     std::vector<Node*> forward = trace_Down_Distances(k, first, last, forward_Warnings);
+    std::vector<Node*> free_Forward = trace_Down_Distances(k, first, last, free_Forward_Warnings, fixed);
     approximate_Geodesic_Distances(k, first, nullptr);
     std::vector<Node*> backward = trace_Down_Distances(k, last, first, backward_Warnings);
+    std::vector<Node*> free_Backward = trace_Down_Distances(k, last, first, free_Backward_Warnings, fixed);
     std::reverse(backward.begin(), backward.end());
+    std::reverse(free_Backward.begin(), free_Backward.end());
     const TracedPath a =
         traced_Path(std::move(forward), std::move(forward_Warnings), first, last, first_Lower, held, taken_Edges);
     const TracedPath b =
         traced_Path(std::move(backward), std::move(backward_Warnings), first, last, !first_Lower, held, taken_Edges);
     // Where neither trace gets through, the line ends where the trace from
     // its first node stopped, as it is written.
-    const TracedPath& kept = b.reaches && better(b, a) ? b : a;
-    warnings.insert(warnings.end(), kept.warnings.begin(), kept.warnings.end());
+    const TracedPath* kept = b.reaches && better(b, a) ? &b : &a;
+    // Where the descent steps onto a held node beside an equal step onto a
+    // free one (a staircase of edges ending along a held rim), the traces
+    // that keep off held nodes give a path no longer that the line can
+    // straighten. A path along a held edge that is shorter than any path off
+    // it (a line from one node of the edge to another) stays.
+    const TracedPath c = traced_Path(std::move(free_Forward), std::move(free_Forward_Warnings), first, last,
+                                     first_Lower, held, taken_Edges);
+    const TracedPath d = traced_Path(std::move(free_Backward), std::move(free_Backward_Warnings), first, last,
+                                     !first_Lower, held, taken_Edges);
+    if (kept->fixed > 0) {
+        const double length = path_Length(kept->nodes) * (1.0 + 1e-9);
+        const TracedPath* off = nullptr;
+        for (const TracedPath* t : {&c, &d})
+            if (t->reaches && t->fixed == 0 && path_Length(t->nodes) <= length && (!off || better(*t, *off))) off = t;
+        if (off) kept = off;
+    }
+    warnings.insert(warnings.end(), kept->warnings.begin(), kept->warnings.end());
     // Off the paths of the lines before it and of the lines given node by
     // node, which keep their nodes.
     before.insert(before.end(), given_Line_Nodes.begin(), given_Line_Nodes.end());
-    line_Nodes[k] = off_Shared_Edges(kept.nodes, first_Lower, before, held);
+    line_Nodes[k] = off_Shared_Edges(kept->nodes, first_Lower, before, held);
     return warnings;
 }
 
