@@ -84,6 +84,8 @@ using Point = std::array<double, 3>;
 
 void refuse_Line_Through_Mixed_Pair(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
                                     const std::vector<std::vector<Node*>>& lines);
+void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
+                           std::vector<std::vector<Node*>>& lines, int computed);
 
 Point coords_Of(const Node* node) { return {node->get_X(), node->get_Y(), node->get_Z()}; }
 
@@ -225,6 +227,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
     append_Given_Geodesic_Lines();
     reroute_Lines(computed);
     refuse_Line_Through_Mixed_Pair(membrane_Elements, comp_Case, line_Nodes);
+    refuse_Folding_Layout(membrane_Elements, comp_Case, line_Nodes, computed);
 
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
@@ -703,6 +706,24 @@ std::vector<Node*> shortest_Route(Node* from, Node* to, const std::unordered_set
     while (route.back() != from) route.push_back(before.at(route.back()));
     std::reverse(route.begin(), route.end());
     return route;
+}
+
+// The route from the first of `stops` through each in turn to the last, each
+// leg by shortest_Route off the nodes of `blocked`, the route so far and the
+// stops still ahead; empty where a leg finds none.
+std::vector<Node*> route_Through(const std::vector<Node*>& stops, const std::unordered_set<const Node*>& blocked,
+                                 const std::function<bool(const Node*, const Node*)>& closed, const EdgeCost& cost) {
+    std::vector<Node*> path = {stops.front()};
+    for (size_t s = 1; s < stops.size(); ++s) {
+        std::unordered_set<const Node*> avoid = blocked;
+        avoid.insert(path.begin(), path.end());
+        avoid.insert(stops.begin() + static_cast<long>(s) + 1, stops.end());
+        avoid.erase(stops[s - 1]);
+        const std::vector<Node*> leg = shortest_Route(stops[s - 1], stops[s], avoid, closed, cost);
+        if (leg.empty()) return {};
+        path.insert(path.end(), leg.begin() + 1, leg.end());
+    }
+    return path;
 }
 
 // The path of a line taken off the edges of the other lines' paths. Two
@@ -2427,18 +2448,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // The route through the stops that passes no node of `blocked`;
         // empty where there is none.
         const auto laid = [&](const std::unordered_set<const Node*>& blocked_Nodes) {
-            std::vector<Node*> path = {stops.front()};
-            for (size_t s = 1; s < stops.size(); ++s) {
-                std::unordered_set<const Node*> avoid = blocked_Nodes;
-                avoid.insert(path.begin(), path.end());
-                avoid.insert(stops.begin() + static_cast<long>(s) + 1, stops.end());
-                avoid.erase(stops[s - 1]);
-                const std::vector<Node*> leg =
-                    shortest_Route(stops[s - 1], stops[s], avoid, closed_Or_Across_Held, cost);
-                if (leg.empty()) return std::vector<Node*>{};
-                path.insert(path.end(), leg.begin() + 1, leg.end());
-            }
-            return path;
+            return route_Through(stops, blocked_Nodes, closed_Or_Across_Held, cost);
         };
         // A held ridge is passed at the node of it nearest the line alone:
         // its other nodes, those with a node of the ridge beside them nearer
@@ -2823,6 +2833,355 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // No such route: the lines stay as they were traced.
     line_Nodes = before;
 }
+
+namespace {
+
+// The point of a polyline nearest x, and its arc from the polyline's start.
+std::pair<Point, double> nearest_On_Polyline(const Point& x, const std::vector<Point>& p) {
+    std::pair<Point, double> best = {p.empty() ? x : p.front(), 0.0};
+    double nearest = distance(x, best.first), arc = 0.0;
+    for (size_t j = 1; j < p.size(); ++j) {
+        const Point d = minus(p[j], p[j - 1]);
+        const double dd = dot(d, d);
+        const double s = dd > 0.0 ? std::min(std::max(dot(minus(x, p[j - 1]), d) / dd, 0.0), 1.0) : 0.0;
+        const Point at = along(p[j - 1], p[j], s);
+        if (distance(x, at) < nearest) {
+            nearest = distance(x, at);
+            best = {at, arc + s * std::sqrt(dd)};
+        }
+        arc += std::sqrt(dd);
+    }
+    return best;
+}
+
+// The point of a polyline at an arc from its start.
+Point at_Arc(const std::vector<Point>& p, double s) {
+    for (size_t j = 1; j < p.size(); ++j) {
+        const double length = distance(p[j - 1], p[j]);
+        if (s <= length || j + 1 == p.size())
+            return along(p[j - 1], p[j], length > 0.0 ? std::min(std::max(s / length, 0.0), 1.0) : 0.0);
+        s -= length;
+    }
+    return p.empty() ? Point{0.0, 0.0, 0.0} : p.front();
+}
+
+Point cross(const Point& a, const Point& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The form-finding steps slide every inner node of a line across to the
+// line's geodesic; the nodes that no line runs over stay about where they
+// are. A layout whose nodes cannot get there without turning a triangle
+// over ends the steps with a collapsed element ("Element ... has
+// collapsed") or a triangle with no plane: two lines that leave their ends
+// beside a held corner over the one free node there both run over it and
+// are pulled to either side of it; a path laid round where the traced paths
+// of other lines ran lays two of its nodes on one point as it straightens.
+// Each line is straightened on the surface as given (see straightened); a
+// node where lines cross goes to where they meet, the other inner nodes to
+// their places along the line between (see below), and every triangle whose
+// corners are all line nodes is compared with itself as it was: one whose
+// area turns over or shrinks to a thousandth folds (a triangle with a
+// corner off the lines does not: the membrane slides that corner along).
+// Two lines over a node where they do not meet are refused at once. A
+// computed line that folds a triangle is laid once more over the edges
+// nearest its straightened line, through the nodes where it meets other
+// lines and off their other nodes (it had kept off where the lines before it
+// were traced, and those may have been laid anew since); where that folds as
+// well, or finds no route, the run ends here, naming the lines, the nodes
+// and the element, before any step is taken. Lines given node by node keep
+// their nodes.
+void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
+                           std::vector<std::vector<Node*>>& lines, int computed) {
+    const auto given = [computed](size_t k) { return k >= static_cast<size_t>(computed); };
+    const char* const where = "AnalysisFormfinding::solve4GeodesicLines";
+    const std::map<const Node*, Held> held = held_Nodes(comp_case);
+    const auto fixed = [&held](const Node* node) {
+        auto it = held.find(node);
+        return it != held.end() && it->second.rank() >= 3;
+    };
+    const LineSurface surface(
+        membranes,
+        [](Node* node, Point& x) {
+            x = coords_Of(node);
+            return true;
+        },
+        fixed);
+    if (surface.triangles.empty() || surface.sizes.empty()) return;
+    double edge = 0.0;
+    for (const auto& size : surface.sizes) edge += size.second;
+    edge /= static_cast<double>(surface.sizes.size());
+    std::vector<Fold> folds;
+    for (const auto& entry : held) {
+        if (!partly_Held(held, entry.first)) continue;
+        for (const Node* next : partly_Held_Neighbours(held, entry.first))
+            if (entry.first->get_ID() < next->get_ID()) folds.push_back({coords_Of(entry.first), coords_Of(next)});
+    }
+    // Each line straightened from its end that comes first in (x, y, z)
+    // order, as the lines are laid, its points in the order of its path.
+    std::vector<std::vector<Point>> straight(lines.size());
+    std::vector<bool> from_Lower(lines.size(), true);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].size() < 3) continue;
+        std::vector<Node*> path = lines[k];
+        from_Lower[k] = comes_First(path.front(), path.back());
+        if (!from_Lower[k]) std::reverse(path.begin(), path.end());
+        straight[k] = straightened(path, surface, edge, folds);
+        if (!from_Lower[k]) std::reverse(straight[k].begin(), straight[k].end());
+    }
+    std::unordered_set<const Node*> ends;
+    for (const std::vector<Node*>& path : lines)
+        if (!path.empty()) ends.insert({path.front(), path.back()});
+
+    // A triangle the layout folds: its index among the surface's triangles
+    // and the lines and nodes that fold it.
+    struct Folded {
+        size_t triangle = 0;
+        std::set<size_t> lines;
+        std::vector<const Node*> nodes;
+        double slide = 0.0;
+    };
+    const auto first_Fold = [&](const std::vector<std::vector<Node*>>& laid) -> std::unique_ptr<Folded> {
+        // The inner nodes of the lines, by ID, with their lines.
+        const auto by_ID = [](const Node* a, const Node* b) { return a->get_ID() < b->get_ID(); };
+        std::map<const Node*, std::vector<size_t>, decltype(by_ID)> lines_On(by_ID);
+        for (size_t k = 0; k < laid.size(); ++k)
+            for (size_t j = 1; j + 1 < laid[k].size(); ++j) {
+                std::vector<size_t>& on = lines_On[laid[k][j]];
+                if (on.empty() || on.back() != k) on.push_back(k);
+            }
+        // Where each moving node goes: a node of two lines or more where
+        // they meet; two lines that do not meet pull it to either side.
+        std::unordered_map<const Node*, Point> target;
+        for (const auto& [node, on] : lines_On) {
+            if (on.size() < 2 || ends.count(node) || fixed(node)) continue;
+            const Point x = coords_Of(node);
+            Point sum = {0.0, 0.0, 0.0};
+            for (size_t a = 0; a < on.size(); ++a)
+                for (size_t b = a + 1; b < on.size(); ++b) {
+                    const Meeting meeting = meeting_Of(straight[on[a]], straight[on[b]]);
+                    // Lines given node by node that run along the same
+                    // edges are held there by the sum of their pulls, and
+                    // warned of (see warn_Given_Lines_Sharing_Edges).
+                    const bool meet = meeting.apart >= 0.0 && meeting.apart < 0.1 * edge;
+                    if (meet || (given(on[a]) && given(on[b]))) {
+                        for (int c = 0; c < 3; ++c) sum[c] += meet ? meeting.at[c] : x[c];
+                        continue;
+                    }
+                    auto out = std::make_unique<Folded>();
+                    out->lines = {on[a], on[b]};
+                    out->nodes = {node};
+                    out->slide = -distance(nearest_On_Polyline(x, straight[on[a]]).first,
+                                           nearest_On_Polyline(x, straight[on[b]]).first);
+                    return out;
+                }
+            const double pairs = 0.5 * static_cast<double>(on.size() * (on.size() - 1));
+            for (double& v : sum) v /= pairs;
+            target[node] = sum;
+        }
+        // Along its line a node keeps its place between the nodes that stay
+        // put there (the line's ends, its crossings, nodes held in every
+        // direction): the trusses pull as springs of their laid lengths,
+        // and a chain of such springs between two fixed points takes
+        // lengths in proportion to them. The other nodes go to their shares
+        // of the straightened line between.
+        for (size_t k = 0; k < laid.size(); ++k) {
+            const std::vector<Node*>& path = laid[k];
+            const std::vector<Point>& line = straight[k];
+            if (path.size() < 3 || line.size() < 2) continue;
+            std::vector<double> along_Path(1, 0.0);
+            for (size_t j = 1; j < path.size(); ++j)
+                along_Path.push_back(along_Path.back() + distance(coords_Of(path[j - 1]), coords_Of(path[j])));
+            std::vector<std::pair<size_t, double>> pins;  // (index on the path, arc on the line)
+            for (size_t j = 0; j < path.size(); ++j) {
+                auto it = target.find(path[j]);
+                if (j == 0 || j + 1 == path.size())
+                    pins.push_back({j, j == 0 ? 0.0 : polyline_Length(line)});
+                else if (it != target.end())
+                    pins.push_back({j, nearest_On_Polyline(it->second, line).second});
+                else if (ends.count(path[j]) || fixed(path[j]))
+                    pins.push_back({j, nearest_On_Polyline(coords_Of(path[j]), line).second});
+            }
+            for (size_t p = 1; p < pins.size(); ++p) {
+                const auto [a, sa] = pins[p - 1];
+                const auto [b, sb] = pins[p];
+                const double span = along_Path[b] - along_Path[a];
+                for (size_t j = a + 1; j < b; ++j)
+                    target[path[j]] =
+                        at_Arc(line, sa + (sb - sa) * (span > 0.0 ? (along_Path[j] - along_Path[a]) / span : 0.0));
+            }
+        }
+        // A triangle with a corner off every line is left to the membrane,
+        // which slides that corner along as the line nodes pass it; one
+        // whose corners are all line nodes has none to give way.
+        std::unordered_set<const Node*> on_Lines;
+        for (const std::vector<Node*>& path : laid) on_Lines.insert(path.begin(), path.end());
+        for (size_t t = 0; t < surface.triangles.size(); ++t) {
+            const std::array<Node*, 3>& corner = surface.corners[t];
+            if (!on_Lines.count(corner[0]) || !on_Lines.count(corner[1]) || !on_Lines.count(corner[2])) continue;
+            const std::array<Point, 3>& was = surface.triangles[t];
+            std::array<Point, 3> x = was;
+            bool moves = false;
+            for (size_t a = 0; a < 3; ++a) {
+                auto it = target.find(corner[a]);
+                if (it == target.end()) continue;
+                x[a] = it->second;
+                moves = true;
+            }
+            if (!moves) continue;
+            const Point before = cross(minus(was[1], was[0]), minus(was[2], was[0]));
+            const Point after = cross(minus(x[1], x[0]), minus(x[2], x[0]));
+            if (dot(after, before) > 1e-3 * dot(before, before)) continue;
+            auto out = std::make_unique<Folded>();
+            out->triangle = t;
+            for (size_t a = 0; a < 3; ++a) {
+                auto it = lines_On.find(corner[a]);
+                if (it == lines_On.end() || !target.count(corner[a])) continue;
+                out->lines.insert(it->second.begin(), it->second.end());
+                out->nodes.push_back(corner[a]);
+                out->slide = std::max(out->slide, distance(x[a], was[a]));
+            }
+            // Lines given node by node keep their nodes as given.
+            if (std::all_of(out->lines.begin(), out->lines.end(), given)) continue;
+            return out;
+        }
+        return nullptr;
+    };
+    std::unique_ptr<Folded> folded = first_Fold(lines);
+    if (!folded) return;
+
+    // Line k laid over the edges nearest its straightened line (an edge
+    // costs its length, more by the square of its middle's distance from
+    // the line in mean edge lengths), through the nodes it shares with the
+    // lines it meets, in their order along it, off every other node of the
+    // other lines, their edges and the nodes held in every direction;
+    // empty where there is no such route.
+    const auto laid_Again = [&](size_t k, const std::vector<std::vector<Node*>>& laid) {
+        // From the end that comes first in (x, y, z) order, so that a line
+        // and its reverse are laid alike.
+        std::vector<Node*> path = laid[k];
+        if (!from_Lower[k]) std::reverse(path.begin(), path.end());
+        std::unordered_set<const Node*> others;
+        std::set<EdgeKey> closed;
+        for (size_t l = 0; l < laid.size(); ++l) {
+            if (l == k) continue;
+            others.insert(laid[l].begin(), laid[l].end());
+            for (size_t j = 1; j < laid[l].size(); ++j) closed.insert(edge_Key(laid[l][j - 1], laid[l][j]));
+        }
+        std::vector<Node*> stops = {path.front()};
+        for (size_t j = 1; j + 1 < path.size(); ++j)
+            if (others.count(path[j])) {
+                bool meet = false;
+                for (size_t l = 0; l < laid.size() && !meet; ++l) {
+                    if (l == k || std::find(laid[l].begin(), laid[l].end(), path[j]) == laid[l].end()) continue;
+                    const Meeting meeting = meeting_Of(straight[k], straight[l]);
+                    meet = meeting.apart >= 0.0 && meeting.apart < 0.1 * edge;
+                }
+                if (meet) stops.push_back(path[j]);
+            }
+        stops.push_back(path.back());
+        std::unordered_set<const Node*> blocked = others;
+        for (const auto& entry : held)
+            if (entry.second.rank() >= 3) blocked.insert(entry.first);
+        for (Node* stop : stops) blocked.erase(stop);
+        const std::vector<Point>& line = straight[k];
+        const EdgeCost cost = [&line, edge](const Node* a, const Node* b) {
+            const Point xa = coords_Of(a), xb = coords_Of(b);
+            const double off = off_Polyline(along(xa, xb, 0.5), line) / edge;
+            return distance(xa, xb) * (1.0 + off * off);
+        };
+        std::vector<Node*> out = route_Through(
+            stops, blocked, [&closed](const Node* a, const Node* b) { return closed.count(edge_Key(a, b)) > 0; },
+            cost);
+        if (!from_Lower[k]) std::reverse(out.begin(), out.end());
+        return out;
+    };
+    // The folding lines are laid again in the order of their ends, each once.
+    std::vector<std::vector<Node*>> laid = lines;
+    std::set<size_t> again;
+    // Two lines over a node where they do not meet are refused as they are:
+    // laid apart there, one of them keeps to the held rim or runs round the
+    // other, far from its geodesic.
+    for (std::unique_ptr<Folded> now = std::make_unique<Folded>(*folded); now && now->slide >= 0.0;) {
+        std::vector<size_t> order;
+        for (size_t k : now->lines)
+            if (!again.count(k) && !given(k) && laid[k].size() >= 3) order.push_back(k);
+        if (order.empty()) break;
+        std::sort(order.begin(), order.end(), [&laid](size_t a, size_t b) {
+            return ends_Key(laid[a].front(), laid[a].back()) < ends_Key(laid[b].front(), laid[b].back());
+        });
+        const size_t k = order.front();
+        again.insert(k);
+        std::vector<Node*> path = laid_Again(k, laid);
+        if (path.empty()) break;
+        laid[k] = std::move(path);
+        now = first_Fold(laid);
+        if (!now) {
+            lines = std::move(laid);
+            return;
+        }
+    }
+
+    std::vector<std::string> names, nodes;
+    for (size_t k : folded->lines) names.push_back(std::to_string(k + 1));
+    for (const Node* node : folded->nodes) nodes.push_back(std::to_string(node->get_ID()));
+    if (folded->slide < 0.0) {
+        // Two lines over one node where they do not meet. The reason where
+        // both must: an end of each whose one neighbour not held in every
+        // direction is the same node (beside a held corner).
+        const Node* node = folded->nodes.front();
+        std::map<int, std::set<int>> only_Way;        // that neighbour's ID -> the ends' IDs
+        std::map<int, std::set<size_t>> only_Way_Of;  // -> the lines of those ends
+        for (size_t line : folded->lines)
+            for (Node* end : {lines[line].front(), lines[line].back()}) {
+                std::set<const Node*> free;
+                for (const Node* next : end->get_Neighbour_Nodes())
+                    if (next != end && !fixed(next)) free.insert(next);
+                if (!fixed(end) || free.size() != 1) continue;
+                only_Way[(*free.begin())->get_ID()].insert(end->get_ID());
+                only_Way_Of[(*free.begin())->get_ID()].insert(line);
+            }
+        std::vector<std::string> cornered;
+        int way = 0;
+        for (const auto& [id, lines_Of] : only_Way_Of)
+            if (lines_Of.size() >= 2 && cornered.empty()) {
+                way = id;
+                for (int end : only_Way.at(id)) cornered.push_back(std::to_string(end));
+            }
+        const std::string why =
+            cornered.size() >= 2
+                ? olvex_log::format("Node %d is the only node beside their end nodes %s that is not held in every "
+                                    "direction, so every path from those ends runs over it: let the lines end "
+                                    "farther from the held corner, or refine the mesh there.",
+                                    way, listed(cornered).c_str())
+                : std::string("No route over the mesh's edges keeps them apart there: let the lines run farther "
+                              "apart, or refine the mesh there.");
+        OLVEX_FAIL(where,
+                   "Geodesic lines %s both run over node %d, where their straightened lines do not meet (they pass "
+                   "%.4g, %.2f mean edge lengths, apart at it): the node cannot lie on both, and pulled to either "
+                   "side it would fold the membrane. %s",
+                   listed(names).c_str(), node->get_ID(), -folded->slide, -folded->slide / edge, why.c_str());
+    }
+    int element = 0;
+    for (ElementBasis* membrane : membranes) {
+        const std::vector<Node*>& n = membrane->get_Nodes();
+        if (n.size() == 3 && n[0] == surface.corners[folded->triangle][0] &&
+            n[1] == surface.corners[folded->triangle][1] && n[2] == surface.corners[folded->triangle][2])
+            element = membrane->get_ID();
+    }
+    const bool many = names.size() > 1;
+    OLVEX_FAIL(where,
+               "Geodesic line%s %s, laid over the mesh edges, would fold element %d as %s straightened: node%s %s, "
+               "slid onto %s straightened line%s (up to %.4g, %.2f mean edge lengths), would turn the element over "
+               "or flatten it, and the form-finding steps would end with it collapsed; laid again over the edges "
+               "nearest %s geodesic%s, the layout folds one as well or finds no route: refine the mesh there, or let the "
+               "line%s run elsewhere.",
+               many ? "s" : "", listed(names).c_str(), element, many ? "they are" : "it is",
+               nodes.size() > 1 ? "s" : "", listed(nodes).c_str(), many ? "their" : "its", many ? "s" : "",
+               folded->slide, folded->slide / edge, many ? "their" : "its", many ? "s" : "", many ? "s" : "");
+}
+
+}  // namespace
 
 std::vector<ElementMembrane1*> AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements,
                                                                     const LineSurface& surface) {
