@@ -121,13 +121,15 @@ std::string read_Back(const std::string& restart, int parts) {
 // The quarter cylinder R = 1, 90 degrees, height 1, n x n squares (i around,
 // j along), rim held, in balance under its prestress with the inner pressure
 // sigma t / R = 0.01.
-Grid cylinder(int n) {
+// With `rows` (n where 0) the cells are n around and `rows` along.
+Grid cylinder(int n, int rows = 0) {
     Grid g;
-    g.nx = g.ny = n;
+    g.nx = n;
+    g.ny = rows > 0 ? rows : n;
     g.b = {0.0, 0.0, 1.0};
-    g.at = [n](int i, int j) {
+    g.at = [n, ny = g.ny](int i, int j) {
         const double t = M_PI / 2.0 * i / n;
-        return Point{std::cos(t), std::sin(t), double(j) / n};
+        return Point{std::cos(t), std::sin(t), double(j) / ny};
     };
     return g;
 }
@@ -791,7 +793,7 @@ struct LineModel {
     std::vector<LineEnds> lines;
     Cut cut = Cut::own;
     std::string hips_Held = " DISP_Z";  // the roof's: the axes its hip nodes are held in
-    int rows = 0;  // the tent's squares along its ridge (n where 0)
+    int rows = 0;  // the tent's or the cylinder's cells along its ridge or axis (n where 0)
     int held_Row = 0;  // a row j of the tent's nodes held in DISP_Z too, crossing the ridge (0: none)
 };
 
@@ -881,7 +883,7 @@ double over_Roof(const Point& a, const Point& b, int at_Nodes_Of = 0) {
 }
 
 Grid line_Grid(const LineModel& m) {
-    Grid g = m.surface == Surface::cylinder ? cylinder(m.n)
+    Grid g = m.surface == Surface::cylinder ? cylinder(m.n, m.rows)
              : m.surface == Surface::tent   ? tent(m.n, false, m.rows)
              : m.surface == Surface::roof   ? roof(m.n)
                                             : sphere_Cap(m.n);
@@ -932,9 +934,10 @@ void expect_Geodesic(const LineModel& m, const LineEnds& l, double length) {
     const Grid g = line_Grid(m);
     const double di = l[1][0] - l[0][0], dj = l[1][1] - l[0][1];
     if (m.surface == Surface::cylinder) {
-        const double faces = std::hypot(di * 2.0 * std::sin(M_PI / (4.0 * m.n)), dj / m.n);
+        // dj rows of height 1 / g.ny (1 / n on squares).
+        const double faces = std::hypot(di * 2.0 * std::sin(M_PI / (4.0 * m.n)), dj / g.ny);
         EXPECT_GE(length, faces * (1.0 - 1e-4)) << "against the faces' " << faces;
-        const double helix_Length = std::hypot(M_PI / 2.0 * di / m.n, dj / m.n);
+        const double helix_Length = std::hypot(M_PI / 2.0 * di / m.n, dj / g.ny);
         EXPECT_LE(length, helix_Length * (1.0 + 1e-4)) << "against the helix " << helix_Length;
         return;
     }
@@ -1354,6 +1357,64 @@ TEST(GeodesicLayoutRun, ALineEndingWhereTwoOthersCrossAtANodeOfFourEdgesIsRefuse
                                             : "Geodesic lines 1 and 2 cross at node 314, where line 3 ends";
         EXPECT_TRUE(in_Err(r, names + ", and the node has 4 edges")) << r.out_err;
         EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+    }
+}
+
+// Two parallel lines from the held rim beside a corner to the held rim beside
+// the opposite one, (1, 0) to (n, n - 1) and (0, 1) to (n - 1, n), on meshes
+// whose squares are cut so that each of those four ends has one neighbour not
+// held in every direction, (1, 1) at the first corner: every path from
+// (1, 0) and from (0, 1) runs over it, and the two lines, a diagonal's width
+// apart, cannot both lie on it. No layout is sound: refused in every listing
+// (255, nothing written), naming both lines, the node and the ends. The tent
+// (its own cut, the ridge held in DISP_Z), the sphere cap (its own cut) and
+// the quarter cylinder cut alternately, n = 12 and 24; the own axis n = 16.
+// The tents and caps ended with "Element ... has collapsed", the cylinders
+// with 4 Parts for 3, both lines along the one diagonal between them, 0.8 %
+// and 1.7 % long.
+TEST(GeodesicLayoutRun, ParallelLinesFromBesideHeldCornersOverTheirOneFreeNeighbourAreRefused) {
+    const char* const names[4] = {"cylinder", "tent", "sphere cap", "roof"};
+    for (Surface surface : {Surface::tent, Surface::cap, Surface::cylinder})
+        for (int n : {12, 16, 24}) {
+            const LineModel model{surface, n, {{{{1, 0}, {n, n - 1}}}, {{{0, 1}, {n - 1, n}}}},
+                                  surface == Surface::cylinder ? Cut::alternating : Cut::own};
+            const Grid g = line_Grid(model);
+            const std::string why = "Node " + std::to_string(g.id(1, 1)) + " is the only node beside their end nodes " +
+                                    std::to_string(g.id(1, 0)) + " and " + std::to_string(g.id(0, 1)) +
+                                    " that is not held in every direction";
+            for (int which = 0; which < 4; ++which) {
+                SCOPED_TRACE(std::string(names[static_cast<int>(surface)]) + " n = " + std::to_string(n) + ", lines " +
+                             kListings[which]);
+                const RunResult r = run_Lines(model, listing(model.lines, which));
+                EXPECT_EQ(r.exit_status, 255) << r.out_err;
+                EXPECT_TRUE(in_Err(r, "Geodesic lines 1 and 2 both run over node")) << r.out_err;
+                EXPECT_TRUE(in_Err(r, why)) << r.out_err;
+                EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+                EXPECT_TRUE(logged(r.out_log, "Total number of generated Parts:").empty());
+            }
+        }
+}
+
+// A line from the rim ending one row below where two helices cross, on the
+// quarter cylinder of cells half as high as wide, cut alternately: traced
+// round where the helices' traced paths ran, it kept that detour after they
+// were laid anew, and straightened two of its nodes slid onto one point (255,
+// "Element ... has collapsed" on 24 x 48 cells). Laid again nearest its
+// straightened line, every line is its geodesic in every listing (see
+// expect_Geodesic: the helices from (n/4, 0) to (3n/4, 2n) and back, the line
+// up the generator, 23/48 long) and the lines bound 4 regions. The own axis:
+// the same on 36 x 72 cells.
+TEST(GeodesicLayoutRun, ALineEndingARowBelowACrossingIsLaidAgainOffItsDetourAndIsItsGeodesic) {
+    for (int n : {24, 36}) {
+        const int rows = 2 * n;
+        LineModel model{Surface::cylinder,
+                        n,
+                        {{{{n / 4, 0}, {3 * n / 4, rows}}},
+                         {{{3 * n / 4, 0}, {n / 4, rows}}},
+                         {{{n / 2, 0}, {n / 2, rows / 2 - 1}}}},
+                        Cut::alternating};
+        model.rows = rows;
+        expect_Alike_In_Every_Listing("cylinder " + std::to_string(n) + " x " + std::to_string(rows), model, 4);
     }
 }
 

@@ -2877,9 +2877,10 @@ Point cross(const Point& a, const Point& b) {
 // beside a held corner over the one free node there both run over it and
 // are pulled to either side of it; a path laid round where the traced paths
 // of other lines ran lays two of its nodes on one point as it straightens.
-// Each line is straightened on the surface as given (see straightened); a
-// node where lines cross goes to where they meet, the other inner nodes to
-// their places along the line between (see below), and every triangle whose
+// Each line is straightened on the surface as given (see straightened)
+// between its nodes held in some directions, which stay; a node where lines
+// cross goes to where they meet, the other inner nodes to their places along
+// the line between (see below), and every triangle whose
 // corners are all line nodes is compared with itself as it was: one whose
 // area turns over or shrinks to a thousandth folds (a triangle with a
 // corner off the lines does not: the membrane slides that corner along).
@@ -2911,14 +2912,13 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
     double edge = 0.0;
     for (const auto& size : surface.sizes) edge += size.second;
     edge /= static_cast<double>(surface.sizes.size());
-    std::vector<Fold> folds;
-    for (const auto& entry : held) {
-        if (!partly_Held(held, entry.first)) continue;
-        for (const Node* next : partly_Held_Neighbours(held, entry.first))
-            if (entry.first->get_ID() < next->get_ID()) folds.push_back({coords_Of(entry.first), coords_Of(next)});
-    }
+    // A node held in some directions stays where it is: held in every one,
+    // the line bends there; held in some, it slides only along its holds'
+    // free directions, and the line crosses there as the steps find.
+    const auto stays = [&held, &fixed](const Node* node) { return fixed(node) || partly_Held(held, node); };
     // Each line straightened from its end that comes first in (x, y, z)
-    // order, as the lines are laid, its points in the order of its path.
+    // order, as the lines are laid, between the nodes of it that stay; its
+    // points in the order of its path.
     std::vector<std::vector<Point>> straight(lines.size());
     std::vector<bool> from_Lower(lines.size(), true);
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -2926,7 +2926,15 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
         std::vector<Node*> path = lines[k];
         from_Lower[k] = comes_First(path.front(), path.back());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
-        straight[k] = straightened(path, surface, edge, folds);
+        straight[k] = {coords_Of(path.front())};
+        for (size_t a = 0, b = 1; b < path.size(); ++b) {
+            if (b + 1 < path.size() && !stays(path[b])) continue;
+            const std::vector<Point> run =
+                straightened(std::vector<Node*>(path.begin() + static_cast<long>(a), path.begin() + static_cast<long>(b) + 1),
+                             surface, edge);
+            straight[k].insert(straight[k].end(), run.begin() + 1, run.end());
+            a = b;
+        }
         if (!from_Lower[k]) std::reverse(straight[k].begin(), straight[k].end());
     }
     std::unordered_set<const Node*> ends;
@@ -2954,7 +2962,7 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
         // they meet; two lines that do not meet pull it to either side.
         std::unordered_map<const Node*, Point> target;
         for (const auto& [node, on] : lines_On) {
-            if (on.size() < 2 || ends.count(node) || fixed(node)) continue;
+            if (on.size() < 2 || ends.count(node) || stays(node)) continue;
             const Point x = coords_Of(node);
             Point sum = {0.0, 0.0, 0.0};
             for (size_t a = 0; a < on.size(); ++a)
@@ -2980,8 +2988,8 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
             target[node] = sum;
         }
         // Along its line a node keeps its place between the nodes that stay
-        // put there (the line's ends, its crossings, nodes held in every
-        // direction): the trusses pull as springs of their laid lengths,
+        // put there (the line's ends, its crossings, nodes held in some
+        // directions): the trusses pull as springs of their laid lengths,
         // and a chain of such springs between two fixed points takes
         // lengths in proportion to them. The other nodes go to their shares
         // of the straightened line between.
@@ -2999,7 +3007,7 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
                     pins.push_back({j, j == 0 ? 0.0 : polyline_Length(line)});
                 else if (it != target.end())
                     pins.push_back({j, nearest_On_Polyline(it->second, line).second});
-                else if (ends.count(path[j]) || fixed(path[j]))
+                else if (ends.count(path[j]) || stays(path[j]))
                     pins.push_back({j, nearest_On_Polyline(coords_Of(path[j]), line).second});
             }
             for (size_t p = 1; p < pins.size(); ++p) {
