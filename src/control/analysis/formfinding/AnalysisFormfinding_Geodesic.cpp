@@ -3055,7 +3055,38 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
         }
         return nullptr;
     };
-    std::unique_ptr<Folded> folded = first_Fold(lines);
+    // Two lines each with an end whose one neighbour not held in every
+    // direction is the same node (parallel lines from beside a held
+    // corner) both run over that node, whatever their paths: where their
+    // straightened lines do not meet there, the layout folds.
+    std::unique_ptr<Folded> folded;
+    {
+        std::map<int, std::set<size_t>> only_Way;  // that neighbour's ID -> the computed lines
+        std::map<int, const Node*> way_Node;
+        for (size_t k = 0; k < lines.size() && k < static_cast<size_t>(computed); ++k) {
+            if (lines[k].size() < 3) continue;
+            for (Node* end : {lines[k].front(), lines[k].back()}) {
+                std::set<const Node*> free;
+                for (const Node* next : end->get_Neighbour_Nodes())
+                    if (next != end && !fixed(next)) free.insert(next);
+                if (!fixed(end) || free.size() != 1) continue;
+                only_Way[(*free.begin())->get_ID()].insert(k);
+                way_Node[(*free.begin())->get_ID()] = *free.begin();
+            }
+        }
+        for (const auto& [id, on] : only_Way) {
+            if (on.size() < 2 || folded) continue;
+            const size_t a = *on.begin(), b = *std::next(on.begin());
+            const Point x = coords_Of(way_Node.at(id));
+            const Meeting meeting = meeting_Of(straight[a], straight[b]);
+            if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge && distance(meeting.at, x) <= edge) continue;
+            folded = std::make_unique<Folded>();
+            folded->lines = {a, b};
+            folded->nodes = {way_Node.at(id)};
+            folded->slide = -distance(nearest_On_Polyline(x, straight[a]).first, nearest_On_Polyline(x, straight[b]).first);
+        }
+    }
+    if (!folded) folded = first_Fold(lines);
     if (!folded) return;
 
     // Line k laid over the edges nearest its straightened line (an edge
