@@ -3079,7 +3079,7 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
             const size_t a = *on.begin(), b = *std::next(on.begin());
             const Point x = coords_Of(way_Node.at(id));
             const Meeting meeting = meeting_Of(straight[a], straight[b]);
-            if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge && distance(meeting.at, x) <= edge) continue;
+            if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;  // they cross: that node slides there
             folded = std::make_unique<Folded>();
             folded->lines = {a, b};
             folded->nodes = {way_Node.at(id)};
