@@ -3078,12 +3078,20 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
             if (on.size() < 2 || folded) continue;
             const size_t a = *on.begin(), b = *std::next(on.begin());
             const Point x = coords_Of(way_Node.at(id));
-            const Meeting meeting = meeting_Of(straight[a], straight[b]);
+            // Whether they cross, by their geodesics between their ends (the
+            // paths may run over held nodes far from them).
+            std::array<std::vector<Point>, 2> whole;
+            for (size_t i = 0; i < 2; ++i) {
+                std::vector<Node*> path = lines[i == 0 ? a : b];
+                if (!comes_First(path.front(), path.back())) std::reverse(path.begin(), path.end());
+                whole[i] = straightened(path, surface, edge);
+            }
+            const Meeting meeting = meeting_Of(whole[0], whole[1]);
             if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;  // they cross: that node slides there
             folded = std::make_unique<Folded>();
             folded->lines = {a, b};
             folded->nodes = {way_Node.at(id)};
-            folded->slide = -distance(nearest_On_Polyline(x, straight[a]).first, nearest_On_Polyline(x, straight[b]).first);
+            folded->slide = -distance(nearest_On_Polyline(x, whole[0]).first, nearest_On_Polyline(x, whole[1]).first);
         }
     }
     if (!folded) folded = first_Fold(lines);
