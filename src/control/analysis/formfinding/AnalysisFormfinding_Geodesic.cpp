@@ -659,6 +659,205 @@ std::vector<Node*> first_Steps(Node* end, const std::unordered_set<const Node*>&
     return out;
 }
 
+// A node of a held ridge that slides along none of its ridge's edges: its
+// holds block each of those directions by kSlopeAgainstHolds or more (a
+// ridge held in x and y, a roof's sloping hip held in any axis). A line
+// that crosses the ridge there crosses it at the node.
+bool held_On_Its_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
+    if (!partly_Held(held, node)) return false;
+    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+    if (ridge.empty()) return false;
+    const Held& h = held.at(node);
+    const Point x = coords_Of(node);
+    return std::none_of(ridge.begin(), ridge.end(), [&](const Node* next) {
+        const Point y = coords_Of(next);
+        const Point t = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
+        const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        return length > 0.0 && h.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds;
+    });
+}
+
+using NodeDistances = std::unordered_map<const Node*, double>;
+
+// The distances over the membrane triangles from `source` by paths that pass
+// no node of `stops` but the source: a stop gets its distance, and the front
+// goes no further from it (a line cannot slide over such a node; it runs to
+// it and on from it as from an end). The nodes are reached in the order of
+// their distances; each takes the least of the edges from the nodes reached
+// and of the straight lines from the source unfolded over a triangle edge
+// between two nodes reached that cross that edge (one end may be a stop: the
+// line passes beside it).
+// The distance to c over the triangle x y c from a source whose distances
+// from x and y are dx and dy, unfolded into the plane of the triangle (the
+// source on the side of the edge x y away from c); -1 where no such source
+// fits or the straight line from it to c does not cross that edge.
+double unfolded_Over(const Point& x, const Point& y, const Point& c, double dx, double dy) {
+    const double e = distance(x, y), b = distance(c, x), a = distance(c, y);
+    if (!(e > 0.0)) return -1.0;
+    const double sx = (e * e + dx * dx - dy * dy) / (2.0 * e);
+    if (dx * dx < sx * sx) return -1.0;
+    const double sy = -std::sqrt(dx * dx - sx * sx);
+    const double cx = (e * e + b * b - a * a) / (2.0 * e);
+    const double cy = root(b * b - cx * cx);
+    if (!(cy - sy > 0.0)) return -1.0;
+    const double cut = sx + (cx - sx) * (-sy) / (cy - sy);
+    if (cut < -1e-9 * e || cut > e * (1.0 + 1e-9)) return -1.0;
+    return std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+}
+
+NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<const Node*>& stops) {
+    using Entry = std::tuple<double, long, const Node*>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
+    NodeDistances reached = {{source, 0.0}};
+    std::unordered_set<const Node*> done;
+    std::vector<ElementBasis*> triangles;  // those of the nodes the front went on from
+    std::unordered_set<const ElementBasis*> taken;
+    const auto goes_On = [&](const Node* node) { return node == source || !stops.count(node); };
+    long order = 0;
+    front.emplace(0.0, order++, source);
+    while (!front.empty()) {
+        const auto [d, o, x] = front.top();
+        front.pop();
+        (void)o;
+        if (!done.insert(x).second || !goes_On(x)) continue;
+        const Point px = coords_Of(x);
+        for (ElementBasis* element : const_cast<Node*>(x)->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            if (taken.insert(element).second) triangles.push_back(element);
+            const std::vector<Node*>& three = element->get_Nodes();
+            for (const Node* open : three) {
+                if (open == x || done.count(open)) continue;
+                const Point pc = coords_Of(open);
+                double value = d + distance(px, pc);
+                for (const Node* y : three) {
+                    if (y == x || y == open || !done.count(y)) continue;
+                    const double over = unfolded_Over(px, coords_Of(y), pc, d, reached.at(y));
+                    if (over >= 0.0) value = std::min(value, over);
+                }
+                auto it = reached.find(open);
+                if (it != reached.end() && !(value < it->second)) continue;
+                reached[open] = value;
+                front.emplace(value, order++, open);
+            }
+        }
+    }
+    // A node reached before the far corners of the triangle its straight
+    // line comes in over (a line at a small angle to the triangles' edges)
+    // took a longer way: sweeps over the triangles bring each corner down
+    // to the lines over the triangle's other two, until none comes down.
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        bool lower = false;
+        for (ElementBasis* element : triangles) {
+            const std::vector<Node*>& three = element->get_Nodes();
+            if (three.size() != 3) continue;
+            for (size_t a = 0; a < 3; ++a) {
+                const Node* c = three[a];
+                const Node* x = three[(a + 1) % 3];
+                const Node* y = three[(a + 2) % 3];
+                auto at_C = reached.find(c);
+                auto at_X = reached.find(x);
+                auto at_Y = reached.find(y);
+                if (c == source || at_C == reached.end() || at_X == reached.end() || at_Y == reached.end() ||
+                    (!goes_On(x) && !goes_On(y)))
+                    continue;
+                const double over =
+                    unfolded_Over(coords_Of(x), coords_Of(y), coords_Of(c), at_X->second, at_Y->second);
+                if (over >= 0.0 && over < at_C->second * (1.0 - 1e-12)) {
+                    at_C->second = over;
+                    lower = true;
+                }
+            }
+        }
+        if (!lower) break;
+    }
+    return reached;
+}
+
+// The path down a field of distances from `start` to its source, over no
+// node of `stops` but the source: at each node the neighbour of the least
+// edge and distance on; empty where it gets stuck.
+std::vector<Node*> down_Field(Node* start, const Node* source, const NodeDistances& field,
+                              const std::unordered_set<const Node*>& stops) {
+    std::vector<Node*> path = {start};
+    std::unordered_set<const Node*> on_Path = {start};
+    while (path.back() != source) {
+        Node* p = path.back();
+        const Point xp = coords_Of(p);
+        Node* best = nullptr;
+        double bound = 1e100;
+        for (Node* n : p->get_Neighbour_Nodes()) {
+            if (n == p || on_Path.count(n) || (n != source && stops.count(n))) continue;
+            auto it = field.find(n);
+            if (it == field.end()) continue;
+            const double value = distance(coords_Of(n), xp) + it->second;
+            if (value < bound) {
+                bound = value;
+                best = n;
+            }
+        }
+        if (!best) return {};
+        path.push_back(best);
+        on_Path.insert(best);
+    }
+    return without_Detours(path);
+}
+
+// The path of a line from `from` to `to` that must run over nodes of
+// `stuck` (it cannot get past them otherwise, or not as short): the
+// sequence of such nodes whose distances from one to the next, over paths
+// that pass no other, sum least (a search from node to node, each step's
+// least remaining length taken as the straight distance to `to`), each step
+// laid down the distances from its node. Empty where no such path is found.
+std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_set<const Node*>& stuck) {
+    std::unordered_set<const Node*> stops = stuck;
+    stops.insert(from);
+    stops.insert(to);
+    const Point target = coords_Of(to);
+    using Entry = std::tuple<double, long, Node*>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
+    std::unordered_map<const Node*, double> reached = {{from, 0.0}};
+    std::unordered_map<const Node*, Node*> before;
+    std::unordered_map<const Node*, NodeDistances> fields;
+    std::unordered_set<const Node*> done;
+    long order = 0;
+    front.emplace(distance(coords_Of(from), target), order++, from);
+    while (!front.empty()) {
+        Node* u = std::get<2>(front.top());
+        front.pop();
+        if (!done.insert(u).second) continue;
+        if (u == to) break;
+        const double at = reached.at(u);
+        NodeDistances& field = fields[u] = distances_Short_Of(u, stops);
+        // In the order of the nodes' fronts (the field's map order is not
+        // that of the mesh), so that ties go alike in every run.
+        std::vector<std::pair<const Node*, double>> next;
+        for (const auto& [node, d] : field)
+            if (node != u && stops.count(node) && !done.count(node)) next.push_back({node, d});
+        std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : comes_First(a.first, b.first);
+        });
+        for (const auto& [node, d] : next) {
+            auto it = reached.find(node);
+            if (it != reached.end() && !(at + d < it->second)) continue;
+            reached[node] = at + d;
+            before[node] = u;
+            Node* v = const_cast<Node*>(node);
+            front.emplace(at + d + distance(coords_Of(v), target), order++, v);
+        }
+    }
+    if (!done.count(to)) return {};
+    std::vector<Node*> ways = {to};
+    while (ways.back() != from) ways.push_back(before.at(ways.back()));
+    std::reverse(ways.begin(), ways.end());
+    std::vector<Node*> path = {from};
+    for (size_t i = 1; i < ways.size(); ++i) {
+        std::vector<Node*> step = down_Field(ways[i], ways[i - 1], fields.at(ways[i - 1]), stops);
+        if (step.empty()) return {};
+        path.insert(path.end(), step.rbegin() + 1, step.rend());
+    }
+    return path;
+}
+
 // The cost of running along an edge from one node to another.
 using EdgeCost = std::function<double(const Node*, const Node*)>;
 
@@ -963,6 +1162,31 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     if (held_Ends && held_Ends->reaches && held_Ends->fixed <= kept->fixed &&
         path_Length(held_Ends->nodes) <= path_Length(kept->nodes) * (1.0 + 1e-9))
         kept = held_Ends;
+    // A line that must cross a line of nodes that cannot slide (held in
+    // every direction, or on a ridge whose holds keep them from sliding
+    // along it) crosses it at one of those nodes, and the descent may take
+    // any: it follows the distances over the whole membrane, straight across
+    // the held line. The path runs instead over the held nodes whose
+    // distances from one to the next, over paths that pass no other, sum
+    // least, where it differs from the one kept in the held nodes it takes.
+    std::unordered_set<const Node*> stuck = fixed;
+    for (const auto& entry : held)
+        if (held_On_Its_Ridge(held, entry.first)) stuck.insert(entry.first);
+    const auto stuck_On = [&stuck](const std::vector<Node*>& nodes) {
+        std::vector<const Node*> out;
+        for (size_t j = 1; j + 1 < nodes.size(); ++j)
+            if (stuck.count(nodes[j])) out.push_back(nodes[j]);
+        return out;
+    };
+    TracedPath through_Stuck;
+    if (kept->reaches && !stuck_On(kept->nodes).empty()) {
+        std::vector<Node*> path = least_Held_Path(lower, upper, stuck);
+        if (!first_Lower) std::reverse(path.begin(), path.end());
+        if (!path.empty() && stuck_On(path) != stuck_On(kept->nodes)) {
+            through_Stuck = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
+            if (through_Stuck.reaches) kept = &through_Stuck;
+        }
+    }
     const auto over_Junction = [&junctions](const TracedPath& t) {
         return t.nodes.size() > 2 && std::any_of(t.nodes.begin() + 1, t.nodes.end() - 1,
                                                  [&junctions](const Node* node) { return junctions.count(node) > 0; });
