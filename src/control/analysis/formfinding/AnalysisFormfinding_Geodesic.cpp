@@ -1585,9 +1585,12 @@ bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at)
 // middle, it would leave the ridge for a slope, the chord across would run
 // under the ridge, and the chain would cross the ridge more squarely than the
 // geodesic: lines 6 degrees apart that cross on a held ridge met 0.7 to 1.7
-// edges beside it.
+// edges beside it. A point at a node that `stays` (one that cannot slide,
+// which the path runs over) stays there, as the ends do: the line bends
+// there, and runs straight on either side.
 std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurface& surface, double edge,
-                                const std::vector<Fold>& all_Folds = {}) {
+                                const std::vector<Fold>& all_Folds = {},
+                                const std::function<bool(const Node*)>& stays = {}) {
     std::vector<Point> p;
     p.reserve(path.size());
     for (const Node* node : path) p.push_back(coords_Of(node));
@@ -1640,6 +1643,7 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
     for (size_t sweep = 0; sweep < sweeps; ++sweep) {
         double moved = 0.0;
         for (size_t j = 1; j + 1 < n; ++j) {
+            if (stays && stays(path[j])) continue;
             Point target{};
             for (int c = 0; c < 3; ++c) target[c] = p[j][c] + omega * (0.5 * (p[j - 1][c] + p[j + 1][c]) - p[j][c]);
             const LineSurface::Nearest near = surface.nearest(target);
@@ -2129,6 +2133,12 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (const Node* next : held_Neighbours(entry.first))
             if (entry.first->get_ID() < next->get_ID()) folds.push_back({coords_Of(entry.first), coords_Of(next)});
     }
+    // The nodes a line cannot slide over: held in every direction, or on a
+    // held ridge that they slide along nowhere. A line straightened over one
+    // runs through it.
+    const auto cannot_Slide = [&held, &fixed](const Node* node) {
+        return fixed(node) || held_On_Its_Ridge(held, node);
+    };
     // Each line straightened from its end that comes first in (x, y, z)
     // order, so that a line and its reverse come to the same.
     std::map<size_t, bool> from_Lower;
@@ -2138,7 +2148,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::vector<Node*> path = line_Nodes[k];
         from_Lower[k] = comes_First(path.front(), path.back());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
-        straight[k] = straightened(path, surface, edge, folds);
+        straight[k] = straightened(path, surface, edge, folds, cannot_Slide);
     };
     // An edge between two nodes held in some axes that a straightened line
     // does not run along (a node of it 0.5 % of its length or more off the
