@@ -802,6 +802,52 @@ std::vector<Node*> down_Field(Node* start, const Node* source, const NodeDistanc
     return without_Detours(path);
 }
 
+// The cost of running along an edge from one node to another.
+using EdgeCost = std::function<double(const Node*, const Node*)>;
+
+// The shortest route over the edges of the membrane triangles from `from` to
+// `to` that passes no node of `blocked` (but `to`) and runs along no edge of
+// `closed`, by the edges' lengths or by `cost` where given; empty where there
+// is none. Ties go to the route found first, in the order of the nodes'
+// element lists.
+std::vector<Node*> shortest_Route(Node* from, Node* to, const std::unordered_set<const Node*>& blocked,
+                                  const std::function<bool(const Node*, const Node*)>& closed,
+                                  const EdgeCost& cost = EdgeCost()) {
+    using Entry = std::tuple<double, long, Node*>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
+    std::unordered_map<const Node*, double> reached = {{from, 0.0}};
+    std::unordered_map<Node*, Node*> before;
+    std::unordered_set<const Node*> done;
+    long order = 0;
+    front.emplace(0.0, order++, from);
+    while (!front.empty()) {
+        const auto [d, o, node] = front.top();
+        front.pop();
+        (void)o;
+        if (!done.insert(node).second) continue;
+        if (node == to) break;
+        const Point x = coords_Of(node);
+        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            for (Node* next : element->get_Nodes()) {
+                if (next == node || done.count(next) || (next != to && blocked.count(next)) || closed(node, next))
+                    continue;
+                const double dn = d + (cost ? cost(node, next) : distance(x, coords_Of(next)));
+                auto it = reached.find(next);
+                if (it != reached.end() && !(dn < it->second)) continue;
+                reached[next] = dn;
+                before[next] = node;
+                front.emplace(dn, order++, next);
+            }
+        }
+    }
+    if (!done.count(to)) return {};
+    std::vector<Node*> route = {to};
+    while (route.back() != from) route.push_back(before.at(route.back()));
+    std::reverse(route.begin(), route.end());
+    return route;
+}
+
 // The path of a line from `from` to `to` that must run over nodes of
 // `stuck` (it cannot get past them otherwise, or not as short): the
 // sequence of such nodes whose distances from one to the next, over paths
@@ -849,59 +895,47 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
     std::vector<Node*> ways = {to};
     while (ways.back() != from) ways.push_back(before.at(ways.back()));
     std::reverse(ways.begin(), ways.end());
+    // Each step by the route over the edges nearest the straight line
+    // between its nodes (an edge costs its length, more by the square of its
+    // middle's distance from that line in mean edge lengths there), which the
+    // form finding then straightens least far; down the distances where no
+    // such route keeps off the other held nodes.
     std::vector<Node*> path = {from};
     for (size_t i = 1; i < ways.size(); ++i) {
-        std::vector<Node*> step = down_Field(ways[i], ways[i - 1], fields.at(ways[i - 1]), stops);
+        Node* u = ways[i - 1];
+        Node* v = ways[i];
+        const Point x0 = coords_Of(u), x1 = coords_Of(v);
+        double edges = 0.0;
+        int count = 0;
+        for (Node* end : {u, v})
+            for (Node* n : end->get_Neighbour_Nodes())
+                if (n != end) {
+                    edges += distance(coords_Of(end), coords_Of(n));
+                    ++count;
+                }
+        const double edge = count > 0 ? edges / count : 1.0;
+        const auto off_Chord = [&](const Point& x) {
+            const Point d = {x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
+            const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            double s = dd > 0.0 ? ((x[0] - x0[0]) * d[0] + (x[1] - x0[1]) * d[1] + (x[2] - x0[2]) * d[2]) / dd : 0.0;
+            s = std::min(std::max(s, 0.0), 1.0);
+            return distance(x, {x0[0] + s * d[0], x0[1] + s * d[1], x0[2] + s * d[2]});
+        };
+        const EdgeCost cost = [&](const Node* a, const Node* b) {
+            const Point xa = coords_Of(a), xb = coords_Of(b);
+            const double off = off_Chord({0.5 * (xa[0] + xb[0]), 0.5 * (xa[1] + xb[1]), 0.5 * (xa[2] + xb[2])}) / edge;
+            return distance(xa, xb) * (1.0 + off * off);
+        };
+        std::vector<Node*> step =
+            shortest_Route(u, v, stops, [](const Node*, const Node*) { return false; }, cost);
+        if (step.empty()) {
+            step = down_Field(v, u, fields.at(u), stops);
+            std::reverse(step.begin(), step.end());
+        }
         if (step.empty()) return {};
-        path.insert(path.end(), step.rbegin() + 1, step.rend());
+        path.insert(path.end(), step.begin() + 1, step.end());
     }
     return path;
-}
-
-// The cost of running along an edge from one node to another.
-using EdgeCost = std::function<double(const Node*, const Node*)>;
-
-// The shortest route over the edges of the membrane triangles from `from` to
-// `to` that passes no node of `blocked` (but `to`) and runs along no edge of
-// `closed`, by the edges' lengths or by `cost` where given; empty where there
-// is none. Ties go to the route found first, in the order of the nodes'
-// element lists.
-std::vector<Node*> shortest_Route(Node* from, Node* to, const std::unordered_set<const Node*>& blocked,
-                                  const std::function<bool(const Node*, const Node*)>& closed,
-                                  const EdgeCost& cost = EdgeCost()) {
-    using Entry = std::tuple<double, long, Node*>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
-    std::unordered_map<const Node*, double> reached = {{from, 0.0}};
-    std::unordered_map<Node*, Node*> before;
-    std::unordered_set<const Node*> done;
-    long order = 0;
-    front.emplace(0.0, order++, from);
-    while (!front.empty()) {
-        const auto [d, o, node] = front.top();
-        front.pop();
-        (void)o;
-        if (!done.insert(node).second) continue;
-        if (node == to) break;
-        const Point x = coords_Of(node);
-        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-            if (element->get_Element_Type() != kMembrane) continue;
-            for (Node* next : element->get_Nodes()) {
-                if (next == node || done.count(next) || (next != to && blocked.count(next)) || closed(node, next))
-                    continue;
-                const double dn = d + (cost ? cost(node, next) : distance(x, coords_Of(next)));
-                auto it = reached.find(next);
-                if (it != reached.end() && !(dn < it->second)) continue;
-                reached[next] = dn;
-                before[next] = node;
-                front.emplace(dn, order++, next);
-            }
-        }
-    }
-    if (!done.count(to)) return {};
-    std::vector<Node*> route = {to};
-    while (route.back() != from) route.push_back(before.at(route.back()));
-    std::reverse(route.begin(), route.end());
-    return route;
 }
 
 // The path of a line taken off the edges of the other lines' paths. Two
@@ -2611,6 +2645,20 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // The crossings' arcs are measured along the straightened line, from
         // its lower end, as the stops run.
         std::vector<std::pair<double, Node*>> crossings = waypoints[k];
+        // The line's nodes that cannot slide stay on its way, where its
+        // straightened line runs through them (those where it meets another
+        // line go with their crossing).
+        {
+            const std::vector<Node*>& path = line_Nodes[k];
+            double arc = 0.0;
+            for (size_t i = 1; i + 1 < line.size() && line.size() == path.size(); ++i) {
+                arc += distance(line[i - 1], line[i]);
+                Node* node = from_Lower[k] ? path[i] : path[path.size() - 1 - i];
+                if (!cannot_Slide(node) || distance(coords_Of(node), line[i]) > 1e-9 * edge) continue;
+                const auto on = lines_At.find(node);
+                if (on == lines_At.end() || on->second.size() < 2) crossings.push_back({arc, node});
+            }
+        }
         std::stable_sort(crossings.begin(), crossings.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
         for (const auto& c : crossings)
