@@ -2262,17 +2262,25 @@ double shortest_Over_Held_Ends(const LineModel& m, const LineEnds& l) {
     return least;
 }
 
-// The nodes held in every direction that the run warns line k (from 1)
-// runs over; none where it warns of none.
-std::set<int> held_Nodes_Warned(const RunResult& r, int k) {
-    const std::regex warned("Geodesic line " + std::to_string(k) + R"( runs over [^\n]*\n[^\n]*)" +
-                            R"(Held in every displacement direction, these cannot slide: nodes ([0-9, ]+)\.)");
+// The nodes that the run warns line k (from 1) runs over, in the line of
+// the warning that begins with `held` (the nodes held in every direction,
+// then those held in some), without the axes named after them; none where
+// it warns of none.
+std::set<int> nodes_Warned(const RunResult& r, int k, const std::string& held) {
+    const std::regex warned("Geodesic line " + std::to_string(k) + R"( runs over [^\n]*\n(?:[^\n]*Held in every[^\n]*\n)?)" +
+                            "[^\\n]*" + held + R"([^\n]*: nodes ([^\n]*)\.)");
     std::smatch m;
     std::set<int> out;
     if (!std::regex_search(r.out_err, m, warned)) return out;
-    std::istringstream ids(std::regex_replace(m[1].str(), std::regex(","), " "));
+    std::istringstream ids(std::regex_replace(m[1].str(), std::regex(R"(\([^)]*\)|,)"), " "));
     for (int id; ids >> id;) out.insert(id);
     return out;
+}
+
+// The nodes held in every direction that the run warns line k (from 1)
+// runs over; none where it warns of none.
+std::set<int> held_Nodes_Warned(const RunResult& r, int k) {
+    return nodes_Warned(r, k, "Held in every displacement direction");
 }
 
 }  // namespace
@@ -2398,19 +2406,6 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
 }
 
 namespace {
-
-// The nodes held in some axes but not all that the run warns line k (from
-// 1) runs over; none where it warns of none.
-std::set<int> partly_Held_Nodes_Warned(const RunResult& r, int k) {
-    const std::regex warned("Geodesic line " + std::to_string(k) + R"( runs over [^\n]*\n(?:[^\n]*Held in every[^\n]*\n)?)" +
-                            R"([^\n]*Held in some directions, these slide only partly: nodes ([^\n]*)\.)");
-    std::smatch m;
-    std::set<int> out;
-    if (!std::regex_search(r.out_err, m, warned)) return out;
-    std::istringstream ids(std::regex_replace(m[1].str(), std::regex(R"(\([^)]*\)|,)"), " "));
-    for (int id; ids >> id;) out.insert(id);
-    return out;
-}
 
 // The ways of a line from one end to the other over the nodes it must cross
 // a held line at (held in every direction it could slide along), by the
@@ -2553,7 +2548,7 @@ TEST(GeodesicLayoutRun, ALineThatMustCrossHeldNodesTakesTheWayOverThemOfTheLeast
                 EXPECT_GE(lengths[k], least * (1.0 - below)) << "against " << least;
                 EXPECT_LE(lengths[k], least * (1.0 + above)) << "against " << least;
                 std::set<int> warned = held_Nodes_Warned(r, static_cast<int>(k) + 1);
-                for (int id : partly_Held_Nodes_Warned(r, static_cast<int>(k) + 1)) warned.insert(id);
+                for (int id : nodes_Warned(r, static_cast<int>(k) + 1, "Held in some directions")) warned.insert(id);
                 const auto way = ways.find(warned);
                 EXPECT_TRUE(way != ways.end()) << "the nodes warned are no way over the held line\n" << r.out_err;
                 if (way != ways.end()) {

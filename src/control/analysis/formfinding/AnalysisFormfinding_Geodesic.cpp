@@ -773,35 +773,6 @@ NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<co
     return reached;
 }
 
-// The path down a field of distances from `start` to its source, over no
-// node of `stops` but the source: at each node the neighbour of the least
-// edge and distance on; empty where it gets stuck.
-std::vector<Node*> down_Field(Node* start, const Node* source, const NodeDistances& field,
-                              const std::unordered_set<const Node*>& stops) {
-    std::vector<Node*> path = {start};
-    std::unordered_set<const Node*> on_Path = {start};
-    while (path.back() != source) {
-        Node* p = path.back();
-        const Point xp = coords_Of(p);
-        Node* best = nullptr;
-        double bound = 1e100;
-        for (Node* n : p->get_Neighbour_Nodes()) {
-            if (n == p || on_Path.count(n) || (n != source && stops.count(n))) continue;
-            auto it = field.find(n);
-            if (it == field.end()) continue;
-            const double value = distance(coords_Of(n), xp) + it->second;
-            if (value < bound) {
-                bound = value;
-                best = n;
-            }
-        }
-        if (!best) return {};
-        path.push_back(best);
-        on_Path.insert(best);
-    }
-    return without_Detours(path);
-}
-
 // The cost of running along an edge from one node to another.
 using EdgeCost = std::function<double(const Node*, const Node*)>;
 
@@ -853,7 +824,7 @@ std::vector<Node*> shortest_Route(Node* from, Node* to, const std::unordered_set
 // sequence of such nodes whose distances from one to the next, over paths
 // that pass no other, sum least (a search from node to node, each step's
 // least remaining length taken as the straight distance to `to`), each step
-// laid down the distances from its node. Empty where no such path is found.
+// laid between them (see below). Empty where no such path is found.
 std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_set<const Node*>& stuck) {
     std::unordered_set<const Node*> stops = stuck;
     stops.insert(from);
@@ -863,7 +834,6 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
     std::unordered_map<const Node*, double> reached = {{from, 0.0}};
     std::unordered_map<const Node*, Node*> before;
-    std::unordered_map<const Node*, NodeDistances> fields;
     std::unordered_set<const Node*> done;
     long order = 0;
     front.emplace(distance(coords_Of(from), target), order++, from);
@@ -873,7 +843,7 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
         if (!done.insert(u).second) continue;
         if (u == to) break;
         const double at = reached.at(u);
-        NodeDistances& field = fields[u] = distances_Short_Of(u, stops);
+        const NodeDistances field = distances_Short_Of(u, stops);
         // In the order of the nodes' fronts (the field's map order is not
         // that of the mesh), so that ties go alike in every run.
         std::vector<std::pair<const Node*, double>> next;
@@ -898,8 +868,7 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
     // Each step by the route over the edges nearest the straight line
     // between its nodes (an edge costs its length, more by the square of its
     // middle's distance from that line in mean edge lengths there), which the
-    // form finding then straightens least far; down the distances where no
-    // such route keeps off the other held nodes.
+    // form finding then straightens least far.
     std::vector<Node*> path = {from};
     for (size_t i = 1; i < ways.size(); ++i) {
         Node* u = ways[i - 1];
@@ -926,12 +895,8 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
             const double off = off_Chord({0.5 * (xa[0] + xb[0]), 0.5 * (xa[1] + xb[1]), 0.5 * (xa[2] + xb[2])}) / edge;
             return distance(xa, xb) * (1.0 + off * off);
         };
-        std::vector<Node*> step =
+        const std::vector<Node*> step =
             shortest_Route(u, v, stops, [](const Node*, const Node*) { return false; }, cost);
-        if (step.empty()) {
-            step = down_Field(v, u, fields.at(u), stops);
-            std::reverse(step.begin(), step.end());
-        }
         if (step.empty()) return {};
         path.insert(path.end(), step.begin() + 1, step.end());
     }
@@ -2169,9 +2134,18 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     }
     // The nodes a line cannot slide over: held in every direction, or on a
     // held ridge that they slide along nowhere. A line straightened over one
-    // runs through it.
-    const auto cannot_Slide = [&held, &fixed](const Node* node) {
-        return fixed(node) || held_On_Its_Ridge(held, node);
+    // runs through it. A line that meets another keeps only the first: over
+    // a ridge node the other line's path led it to (kept off a node where
+    // they cross, or round the other line's end), it crosses where the two
+    // lines' crossing is placed.
+    std::set<size_t> meeting_Others;
+    for (const std::set<std::pair<size_t, size_t>>* among : {&pairs, &near_Pairs})
+        for (const auto& [k, l] : *among) meeting_Others.insert({k, l});
+    const auto cannot_Slide_On = [&held, &fixed, &meeting_Others](size_t k) {
+        const bool alone = !meeting_Others.count(k);
+        return [&held, &fixed, alone](const Node* node) {
+            return fixed(node) || (alone && held_On_Its_Ridge(held, node));
+        };
     };
     // Each line straightened from its end that comes first in (x, y, z)
     // order, so that a line and its reverse come to the same.
@@ -2182,7 +2156,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::vector<Node*> path = line_Nodes[k];
         from_Lower[k] = comes_First(path.front(), path.back());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
-        straight[k] = straightened(path, surface, edge, folds, cannot_Slide);
+        straight[k] = straightened(path, surface, edge, folds, cannot_Slide_On(k));
     };
     // An edge between two nodes held in some axes that a straightened line
     // does not run along (a node of it 0.5 % of its length or more off the
@@ -2650,11 +2624,12 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // line go with their crossing).
         {
             const std::vector<Node*>& path = line_Nodes[k];
+            const auto stays = cannot_Slide_On(k);
             double arc = 0.0;
             for (size_t i = 1; i + 1 < line.size() && line.size() == path.size(); ++i) {
                 arc += distance(line[i - 1], line[i]);
                 Node* node = from_Lower[k] ? path[i] : path[path.size() - 1 - i];
-                if (!cannot_Slide(node) || distance(coords_Of(node), line[i]) > 1e-9 * edge) continue;
+                if (!stays(node) || distance(coords_Of(node), line[i]) > 1e-9 * edge) continue;
                 const auto on = lines_At.find(node);
                 if (on == lines_At.end() || on->second.size() < 2) crossings.push_back({arc, node});
             }
