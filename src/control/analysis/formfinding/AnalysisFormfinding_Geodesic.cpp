@@ -685,8 +685,7 @@ using NodeDistances = std::unordered_map<const Node*, double>;
 // it and on from it as from an end). The nodes are reached in the order of
 // their distances; each takes the least of the edges from the nodes reached
 // and of the straight lines from the source unfolded over a triangle edge
-// between two nodes reached that cross that edge (one end may be a stop: the
-// line passes beside it).
+// between two nodes reached, neither a stop, that cross that edge.
 // The distance to c over the triangle x y c from a source whose distances
 // from x and y are dx and dy, unfolded into the plane of the triangle (the
 // source on the side of the edge x y away from c); -1 where no such source
@@ -730,7 +729,7 @@ NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<co
                 const Point pc = coords_Of(open);
                 double value = d + distance(px, pc);
                 for (const Node* y : three) {
-                    if (y == x || y == open || !done.count(y)) continue;
+                    if (y == x || y == open || !done.count(y) || !goes_On(y)) continue;
                     const double over = unfolded_Over(px, coords_Of(y), pc, d, reached.at(y));
                     if (over >= 0.0) value = std::min(value, over);
                 }
@@ -758,7 +757,7 @@ NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<co
                 auto at_X = reached.find(x);
                 auto at_Y = reached.find(y);
                 if (c == source || at_C == reached.end() || at_X == reached.end() || at_Y == reached.end() ||
-                    (!goes_On(x) && !goes_On(y)))
+                    !goes_On(x) || !goes_On(y))
                     continue;
                 const double over =
                     unfolded_Over(coords_Of(x), coords_Of(y), coords_Of(c), at_X->second, at_Y->second);
