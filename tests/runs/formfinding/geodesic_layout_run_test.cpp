@@ -2476,12 +2476,10 @@ std::map<std::set<int>, double> ways_Over_Held(const LineModel& m, const LineEnd
 // grid's diagonals, two lines crossing at a ridge node, a steep line on
 // alternating diagonals, and the tent of 24 x 12 cells; a held column and a
 // held helix of the quarter cylinder; a held ring on the sphere cap crossed
-// twice by each of two lines; the roof's hips held in DISP_X DISP_Y DISP_Z
-// and in DISP_Z (a line crossing a sloping hip there cannot slide along it).
-// The own axis: the tent of 24 x 48 cells (rows half as tall) and the roof of
-// 16 squares. The trace took other held nodes: the lines came out 1 % to
-// 10 % long, warned only of the nodes they ran over, and a line over the
-// roof of 16 ran over its apex 2.4 % long.
+// twice by each of two lines; the roof's hips held in DISP_X DISP_Y DISP_Z.
+// The own axis: the tent of 24 x 48 cells (rows half as tall). The trace
+// took other held nodes: the lines came out 1 % to 10 % long, warned only of
+// the nodes they ran over.
 TEST(GeodesicLayoutRun, ALineThatMustCrossHeldNodesTakesTheWayOverThemOfTheLeastLength) {
     struct Case {
         LineModel model;
@@ -2519,8 +2517,6 @@ TEST(GeodesicLayoutRun, ALineThatMustCrossHeldNodesTakesTheWayOverThemOfTheLeast
         {held(Surface::cylinder, 12, {{{{6, 0}, {0, 7}}}, {{{12, 1}, {3, 12}}}}, helix_Nodes), 3},
         {held(Surface::cap, 24, {{{{0, 11}, {24, 14}}}, {{{11, 0}, {14, 24}}}}, ring), 4},
         {roof_Held(24, {{{0, 14}, {24, 18}}}, xyz), 2},
-        {roof_Held(24, {{{0, 15}, {24, 17}}}, " DISP_Z"), 2},
-        {roof_Held(16, {{{0, 7}, {16, 11}}}, " DISP_Z"), 2},
     };
     for (const Case& c : cases) {
         const Grid g = line_Grid(c.model);

@@ -659,24 +659,6 @@ std::vector<Node*> first_Steps(Node* end, const std::unordered_set<const Node*>&
     return out;
 }
 
-// A node of a held ridge that slides along none of its ridge's edges: its
-// holds block each of those directions by kSlopeAgainstHolds or more (a
-// ridge held in x and y, a roof's sloping hip held in any axis). A line
-// that crosses the ridge there crosses it at the node.
-bool held_On_Its_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
-    if (!partly_Held(held, node)) return false;
-    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
-    if (ridge.empty()) return false;
-    const Held& h = held.at(node);
-    const Point x = coords_Of(node);
-    return std::none_of(ridge.begin(), ridge.end(), [&](const Node* next) {
-        const Point y = coords_Of(next);
-        const Point t = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
-        const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-        return length > 0.0 && h.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds;
-    });
-}
-
 using NodeDistances = std::unordered_map<const Node*, double>;
 
 // The distances over the membrane triangles from `source` by paths that pass
@@ -685,7 +667,8 @@ using NodeDistances = std::unordered_map<const Node*, double>;
 // it and on from it as from an end). The nodes are reached in the order of
 // their distances; each takes the least of the edges from the nodes reached
 // and of the straight lines from the source unfolded over a triangle edge
-// between two nodes reached, neither a stop, that cross that edge.
+// between two nodes reached that cross that edge (one end may be a stop: the
+// line passes beside it).
 // The distance to c over the triangle x y c from a source whose distances
 // from x and y are dx and dy, unfolded into the plane of the triangle (the
 // source on the side of the edge x y away from c); -1 where no such source
@@ -729,7 +712,7 @@ NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<co
                 const Point pc = coords_Of(open);
                 double value = d + distance(px, pc);
                 for (const Node* y : three) {
-                    if (y == x || y == open || !done.count(y) || !goes_On(y)) continue;
+                    if (y == x || y == open || !done.count(y)) continue;
                     const double over = unfolded_Over(px, coords_Of(y), pc, d, reached.at(y));
                     if (over >= 0.0) value = std::min(value, over);
                 }
@@ -757,7 +740,7 @@ NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<co
                 auto at_X = reached.find(x);
                 auto at_Y = reached.find(y);
                 if (c == source || at_C == reached.end() || at_X == reached.end() || at_Y == reached.end() ||
-                    !goes_On(x) || !goes_On(y))
+                    (!goes_On(x) && !goes_On(y)))
                     continue;
                 const double over =
                     unfolded_Over(coords_Of(x), coords_Of(y), coords_Of(c), at_X->second, at_Y->second);
@@ -1160,16 +1143,15 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     if (held_Ends && held_Ends->reaches && held_Ends->fixed <= kept->fixed &&
         path_Length(held_Ends->nodes) <= path_Length(kept->nodes) * (1.0 + 1e-9))
         kept = held_Ends;
-    // A line that must cross a line of nodes that cannot slide (held in
-    // every direction, or on a ridge whose holds keep them from sliding
-    // along it) crosses it at one of those nodes, and the descent may take
+    // A line that must cross a line of nodes held in every direction
+    // crosses it at one of those nodes, and the descent may take
     // any: it follows the distances over the whole membrane, straight across
     // the held line. The path runs instead over the held nodes whose
     // distances from one to the next, over paths that pass no other, sum
     // least, where it differs from the one kept in the held nodes it takes.
-    std::unordered_set<const Node*> stuck = fixed;
+    std::unordered_set<const Node*> stuck;
     for (const auto& entry : held)
-        if (held_On_Its_Ridge(held, entry.first)) stuck.insert(entry.first);
+        if (entry.second.rank() >= 3) stuck.insert(entry.first);
     const auto stuck_On = [&stuck](const std::vector<Node*>& nodes) {
         std::vector<const Node*> out;
         for (size_t j = 1; j + 1 < nodes.size(); ++j)
@@ -1177,7 +1159,9 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
         return out;
     };
     TracedPath through_Stuck;
-    if (kept->reaches && !stuck_On(kept->nodes).empty()) {
+    // A path along held edges alone (every inner node held), shorter than
+    // any off them, stays.
+    if (kept->reaches && !stuck_On(kept->nodes).empty() && stuck_On(kept->nodes).size() + 2 < kept->nodes.size()) {
         std::vector<Node*> path = least_Held_Path(lower, upper, stuck);
         if (!first_Lower) std::reverse(path.begin(), path.end());
         if (!path.empty() && stuck_On(path) != stuck_On(kept->nodes)) {
@@ -2131,21 +2115,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (const Node* next : held_Neighbours(entry.first))
             if (entry.first->get_ID() < next->get_ID()) folds.push_back({coords_Of(entry.first), coords_Of(next)});
     }
-    // The nodes a line cannot slide over: held in every direction, or on a
-    // held ridge that they slide along nowhere. A line straightened over one
-    // runs through it. A line that meets another keeps only the first: over
-    // a ridge node the other line's path led it to (kept off a node where
-    // they cross, or round the other line's end), it crosses where the two
-    // lines' crossing is placed.
-    std::set<size_t> meeting_Others;
-    for (const std::set<std::pair<size_t, size_t>>* among : {&pairs, &near_Pairs})
-        for (const auto& [k, l] : *among) meeting_Others.insert({k, l});
-    const auto cannot_Slide_On = [&held, &fixed, &meeting_Others](size_t k) {
-        const bool alone = !meeting_Others.count(k);
-        return [&held, &fixed, alone](const Node* node) {
-            return fixed(node) || (alone && held_On_Its_Ridge(held, node));
-        };
-    };
+    // A line straightened over a node held in every direction runs through
+    // it: the node cannot slide.
+    const std::function<bool(const Node*)> cannot_Slide = fixed;
     // Each line straightened from its end that comes first in (x, y, z)
     // order, so that a line and its reverse come to the same.
     std::map<size_t, bool> from_Lower;
@@ -2155,7 +2127,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::vector<Node*> path = line_Nodes[k];
         from_Lower[k] = comes_First(path.front(), path.back());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
-        straight[k] = straightened(path, surface, edge, folds, cannot_Slide_On(k));
+        straight[k] = straightened(path, surface, edge, folds, cannot_Slide);
     };
     // An edge between two nodes held in some axes that a straightened line
     // does not run along (a node of it 0.5 % of its length or more off the
@@ -2623,12 +2595,11 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // line go with their crossing).
         {
             const std::vector<Node*>& path = line_Nodes[k];
-            const auto stays = cannot_Slide_On(k);
             double arc = 0.0;
             for (size_t i = 1; i + 1 < line.size() && line.size() == path.size(); ++i) {
                 arc += distance(line[i - 1], line[i]);
                 Node* node = from_Lower[k] ? path[i] : path[path.size() - 1 - i];
-                if (!stays(node) || distance(coords_Of(node), line[i]) > 1e-9 * edge) continue;
+                if (!cannot_Slide(node) || distance(coords_Of(node), line[i]) > 1e-9 * edge) continue;
                 const auto on = lines_At.find(node);
                 if (on == lines_At.end() || on->second.size() < 2) crossings.push_back({arc, node});
             }
