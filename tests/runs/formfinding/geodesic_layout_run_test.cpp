@@ -795,6 +795,8 @@ struct LineModel {
     std::string hips_Held = " DISP_Z";  // the roof's: the axes its hip nodes are held in
     int rows = 0;  // the tent's or the cylinder's cells along its ridge or axis (n where 0)
     int held_Row = 0;  // a row j of the tent's nodes held in DISP_Z too, crossing the ridge (0: none)
+    std::string ridge_Held = " DISP_Z";  // the axes the tent's ridge nodes are held in
+    std::vector<Node2> held{};  // inner nodes of the cylinder or the cap held in every direction
 };
 
 // The four listings of a set of lines: as given, every line from its other
@@ -900,7 +902,7 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
     for (const LineEnds& l : lines) given.push_back({g.id(l[0][0], l[0][1]), g.id(l[1][0], l[1][1])});
     if (m.surface == Surface::tent) {
         std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
-        for (int j = 1; j < g.ny; ++j) ridge += "  NODE " + std::to_string(g.id(m.n / 2, j)) + " DISP_Z\n";
+        for (int j = 1; j < g.ny; ++j) ridge += "  NODE " + std::to_string(g.id(m.n / 2, j)) + m.ridge_Held + "\n";
         if (m.held_Row > 0)
             for (int i = 1; i < m.n; ++i)
                 if (2 * i != m.n) ridge += "  NODE " + std::to_string(g.id(i, m.held_Row)) + " DISP_Z\n";
@@ -916,6 +918,12 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
         return run_olvex_on(grid_Model(g) + hips +
                             tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
     }
+    std::string held;
+    for (const Node2& p : m.held) held += "  NODE " + std::to_string(g.id(p[0], p[1])) + " DISP_X DISP_Y DISP_Z\n";
+    if (!held.empty())
+        return run_olvex_on(grid_Model(g) + pressure_Load(m.surface == Surface::cap ? 0.02 : 0.01) +
+                            "BC-DIRICHLET 2 : SPC-ZERO\n" + held +
+                            tail({lines_Block(1, 6, given)}, true, "  TYPE = BC-DIRICHLET 2\n"));
     return run_olvex_on(grid_Model(g) + pressure_Load(m.surface == Surface::cap ? 0.02 : 0.01) +
                         tail({lines_Block(1, 6, given)}, true));
 }
@@ -2315,17 +2323,25 @@ double shortest_Over_Held_Ends(const LineModel& m, const LineEnds& l) {
     return least;
 }
 
-// The nodes held in every direction that the run warns line k (from 1)
-// runs over; none where it warns of none.
-std::set<int> held_Nodes_Warned(const RunResult& r, int k) {
-    const std::regex warned("Geodesic line " + std::to_string(k) + R"( runs over [^\n]*\n[^\n]*)" +
-                            R"(Held in every displacement direction, these cannot slide: nodes ([0-9, ]+)\.)");
+// The nodes that the run warns line k (from 1) runs over, in the line of
+// the warning that begins with `held` (the nodes held in every direction,
+// then those held in some), without the axes named after them; none where
+// it warns of none.
+std::set<int> nodes_Warned(const RunResult& r, int k, const std::string& held) {
+    const std::regex warned("Geodesic line " + std::to_string(k) + R"( runs over [^\n]*\n(?:[^\n]*Held in every[^\n]*\n)?)" +
+                            "[^\\n]*" + held + R"([^\n]*: nodes ([^\n]*)\.)");
     std::smatch m;
     std::set<int> out;
     if (!std::regex_search(r.out_err, m, warned)) return out;
-    std::istringstream ids(std::regex_replace(m[1].str(), std::regex(","), " "));
+    std::istringstream ids(std::regex_replace(m[1].str(), std::regex(R"(\([^)]*\)|,)"), " "));
     for (int id; ids >> id;) out.insert(id);
     return out;
+}
+
+// The nodes held in every direction that the run warns line k (from 1)
+// runs over; none where it warns of none.
+std::set<int> held_Nodes_Warned(const RunResult& r, int k) {
+    return nodes_Warned(r, k, "Held in every displacement direction");
 }
 
 }  // namespace
@@ -2446,6 +2462,162 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
                 EXPECT_GE(lengths[k], unfolded * (1.0 - 1e-4)) << "line " << k + 1;
                 EXPECT_LE(lengths[k], unfolded * 1.01) << "line " << k + 1 << " against the unfolded line " << unfolded;
             }
+        }
+    }
+}
+
+namespace {
+
+// The ways of a line from one end to the other over the nodes it must cross
+// a held line at (held in every direction it could slide along), by the
+// nodes each takes, with its length: over one node of the tent's ridge
+// (rim nodes included), straight over each slope (see over_Tent); over one
+// held node of the quarter cylinder, straight on the unrolled cylinder
+// either side (the helices); over two nodes of the roof's hips, one on
+// either side of the top face (the one nearer the end first), or over its
+// apex alone, straight over each face; over two nodes of a held square ring on the sphere cap, great
+// circles in, across and out (the grid is gnomonic: its straight lines in
+// (i, j) are great circles; a way in or out that runs through the ring's
+// inside on the way is none).
+std::map<std::set<int>, double> ways_Over_Held(const LineModel& m, const LineEnds& l) {
+    const Grid g = line_Grid(m);
+    const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+    std::map<std::set<int>, double> out;
+    if (m.surface == Surface::tent) {
+        for (int j = 0; j <= g.ny; ++j) {
+            const Point r = g.at(m.n / 2, j);
+            out[{g.id(m.n / 2, j)}] = over_Tent(a, r) + over_Tent(r, b);
+        }
+    } else if (m.surface == Surface::cylinder) {
+        const auto unrolled = [&](const Node2& p, const Node2& q) {
+            return std::hypot(M_PI / 2.0 * (q[0] - p[0]) / g.nx, double(q[1] - p[1]) / g.ny);
+        };
+        for (const Node2& p : m.held) out[{g.id(p[0], p[1])}] = unrolled(l[0], p) + unrolled(p, l[1]);
+    } else if (m.surface == Surface::roof) {
+        const int n = m.n;
+        out[{g.id(n / 2, n / 2)}] = length(a, g.at(n / 2, n / 2)) + length(g.at(n / 2, n / 2), b);
+        for (int s = n / 2 + 1; s < n; ++s)
+            for (int t = n / 2 + 1; t < n; ++t) {
+                const Point p = g.at(n - s, s), q = g.at(t, t);
+                out[{g.id(n - s, s), g.id(t, t)}] =
+                    length(p, q) + std::min(length(a, p) + length(q, b), length(a, q) + length(p, b));
+            }
+    } else {
+        const auto arc = [](const Point& p, const Point& q) {
+            return std::acos(std::min(1.0, p[0] * q[0] + p[1] * q[1] + p[2] * q[2]));
+        };
+        int k = 0;
+        for (const Node2& p : m.held) k = std::max(k, std::abs(p[0] - m.n / 2));
+        const auto through_Inside = [&](const Node2& p, const Node2& q) {
+            for (int s = 1; s < 400; ++s) {
+                const double i = p[0] + (q[0] - p[0]) * s / 400.0, j = p[1] + (q[1] - p[1]) * s / 400.0;
+                if (std::max(std::fabs(i - m.n / 2), std::fabs(j - m.n / 2)) < k - 1e-9) return true;
+            }
+            return false;
+        };
+        for (const Node2& p : m.held)
+            for (const Node2& q : m.held)
+                if (p != q && !through_Inside(l[0], p) && !through_Inside(q, l[1]))
+                    out[{g.id(p[0], p[1]), g.id(q[0], q[1])}] =
+                        arc(a, g.at(p[0], p[1])) + arc(g.at(p[0], p[1]), g.at(q[0], q[1])) + arc(g.at(q[0], q[1]), b);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A line that must cross a line of nodes held in every direction it could
+// slide along takes one of them (two where it crosses twice): the way over
+// the held nodes of the least length (see ways_Over_Held), straight on
+// either side, within 1e-4 (the cylinder's 1e-3 below: its laid edges are
+// chords; the cap's 5e-4 either way, see expect_Geodesic), warned of the
+// nodes of that way, the same length (1e-6) in every listing, the lines
+// cutting their regions. The tent's ridge held in DISP_X DISP_Y DISP_Z or in
+// DISP_X DISP_Y (only the height left, off the slopes): a line off the
+// grid's diagonals, two lines crossing at a ridge node, a steep line on
+// alternating diagonals, and the tent of 24 x 12 cells; a held column and a
+// held helix of the quarter cylinder; a held ring on the sphere cap crossed
+// twice by each of two lines; the roof's hips held in DISP_X DISP_Y DISP_Z.
+// The own axis: the tent of 24 x 48 cells (rows half as tall). The trace
+// took other held nodes: the lines came out 1 % to 10 % long, warned only of
+// the nodes they ran over.
+TEST(GeodesicLayoutRun, ALineThatMustCrossHeldNodesTakesTheWayOverThemOfTheLeastLength) {
+    struct Case {
+        LineModel model;
+        size_t regions;
+    };
+    const auto tent_Held = [](int n, std::vector<LineEnds> lines, const char* axes, Cut cut = Cut::own, int rows = 0) {
+        LineModel m{Surface::tent, n, std::move(lines), cut};
+        m.ridge_Held = axes;
+        m.rows = rows;
+        return m;
+    };
+    const auto held = [](Surface s, int n, std::vector<LineEnds> lines, std::vector<Node2> nodes) {
+        LineModel m{s, n, std::move(lines)};
+        m.held = std::move(nodes);
+        return m;
+    };
+    const auto roof_Held = [](int n, LineEnds line, const char* axes) {
+        return LineModel{Surface::roof, n, {line}, Cut::own, axes};
+    };
+    const char* const xyz = " DISP_X DISP_Y DISP_Z";
+    std::vector<Node2> column, helix_Nodes, ring;
+    for (int j = 1; j < 24; ++j) column.push_back({12, j});
+    for (int k = 1; k < 12; ++k) helix_Nodes.push_back({k, k});
+    for (int i = 6; i <= 18; ++i)
+        for (int j = 6; j <= 18; ++j)
+            if (std::max(std::abs(i - 12), std::abs(j - 12)) == 6) ring.push_back({i, j});
+    const std::vector<Case> cases = {
+        {tent_Held(12, {{{{0, 4}, {12, 9}}}}, xyz), 2},
+        {tent_Held(24, {{{{0, 6}, {24, 18}}}, {{{0, 18}, {24, 6}}}}, xyz), 4},
+        {tent_Held(24, {{{{10, 0}, {13, 24}}}}, xyz, Cut::alternating), 2},
+        {tent_Held(36, {{{{0, 12}, {36, 25}}}}, " DISP_X DISP_Y"), 2},
+        {tent_Held(24, {{{{0, 1}, {24, 11}}}, {{{0, 11}, {24, 1}}}}, xyz, Cut::own, 12), 4},
+        {tent_Held(24, {{{{0, 10}, {24, 35}}}}, xyz, Cut::own, 48), 2},
+        {held(Surface::cylinder, 24, {{{{6, 0}, {19, 24}}}}, column), 2},
+        {held(Surface::cylinder, 12, {{{{6, 0}, {0, 7}}}, {{{12, 1}, {3, 12}}}}, helix_Nodes), 3},
+        {held(Surface::cap, 24, {{{{0, 11}, {24, 14}}}, {{{11, 0}, {14, 24}}}}, ring), 4},
+        {roof_Held(24, {{{0, 14}, {24, 18}}}, xyz), 2},
+    };
+    for (const Case& c : cases) {
+        const Grid g = line_Grid(c.model);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(c.model.lines, which);
+            const char* const names[] = {"cylinder ", "tent ", "sphere cap ", "roof "};
+            SCOPED_TRACE(std::string(names[static_cast<int>(c.model.surface)]) + std::to_string(g.nx) + " x " +
+                         std::to_string(g.ny) + ", lines" + ends_Named(lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(c.model, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            for (size_t k = 0; k < lines.size(); ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1));
+                const std::map<std::set<int>, double> ways = ways_Over_Held(c.model, lines[k]);
+                ASSERT_FALSE(ways.empty());
+                double least = -1.0;
+                for (const auto& way : ways)
+                    if (least < 0.0 || way.second < least) least = way.second;
+                const double below = c.model.surface == Surface::cylinder ? 1e-3
+                                     : c.model.surface == Surface::cap    ? 5e-4
+                                                                          : 1e-4;
+                const double above = c.model.surface == Surface::cap ? 5e-4 : 1e-4;
+                EXPECT_GE(lengths[k], least * (1.0 - below)) << "against " << least;
+                EXPECT_LE(lengths[k], least * (1.0 + above)) << "against " << least;
+                std::set<int> warned = held_Nodes_Warned(r, static_cast<int>(k) + 1);
+                for (int id : nodes_Warned(r, static_cast<int>(k) + 1, "Held in some directions")) warned.insert(id);
+                const auto way = ways.find(warned);
+                EXPECT_TRUE(way != ways.end()) << "the nodes warned are no way over the held line\n" << r.out_err;
+                if (way != ways.end()) {
+                    EXPECT_LE(way->second, least * (1.0 + 1e-9)) << "the way over the nodes warned, against " << least;
+                }
+            }
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
+            if (which == 0)
+                first = lengths;
+            else
+                for (size_t k = 0; k < lengths.size(); ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
         }
     }
 }

@@ -662,6 +662,102 @@ std::vector<Node*> first_Steps(Node* end, const std::unordered_set<const Node*>&
     return out;
 }
 
+using NodeDistances = std::unordered_map<const Node*, double>;
+
+// The distances over the membrane triangles from `source` by paths that pass
+// no node of `stops` but the source: a stop gets its distance, and the front
+// goes no further from it (a line cannot slide over such a node; it runs to
+// it and on from it as from an end). The nodes are reached in the order of
+// their distances; each takes the least of the edges from the nodes reached
+// and of the straight lines from the source unfolded over a triangle edge
+// between two nodes reached that cross that edge (one end may be a stop: the
+// line passes beside it).
+// The distance to c over the triangle x y c from a source whose distances
+// from x and y are dx and dy, unfolded into the plane of the triangle (the
+// source on the side of the edge x y away from c); -1 where no such source
+// fits or the straight line from it to c does not cross that edge.
+double unfolded_Over(const Point& x, const Point& y, const Point& c, double dx, double dy) {
+    const double e = distance(x, y), b = distance(c, x), a = distance(c, y);
+    if (!(e > 0.0)) return -1.0;
+    const double sx = (e * e + dx * dx - dy * dy) / (2.0 * e);
+    if (dx * dx < sx * sx) return -1.0;
+    const double sy = -std::sqrt(dx * dx - sx * sx);
+    const double cx = (e * e + b * b - a * a) / (2.0 * e);
+    const double cy = root(b * b - cx * cx);
+    if (!(cy - sy > 0.0)) return -1.0;
+    const double cut = sx + (cx - sx) * (-sy) / (cy - sy);
+    if (cut < -1e-9 * e || cut > e * (1.0 + 1e-9)) return -1.0;
+    return std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+}
+
+NodeDistances distances_Short_Of(const Node* source, const std::unordered_set<const Node*>& stops) {
+    using Entry = std::tuple<double, long, const Node*>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
+    NodeDistances reached = {{source, 0.0}};
+    std::unordered_set<const Node*> done;
+    std::vector<ElementBasis*> triangles;  // those of the nodes the front went on from
+    std::unordered_set<const ElementBasis*> taken;
+    const auto goes_On = [&](const Node* node) { return node == source || !stops.count(node); };
+    long order = 0;
+    front.emplace(0.0, order++, source);
+    while (!front.empty()) {
+        const auto [d, o, x] = front.top();
+        front.pop();
+        (void)o;
+        if (!done.insert(x).second || !goes_On(x)) continue;
+        const Point px = coords_Of(x);
+        for (ElementBasis* element : const_cast<Node*>(x)->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            if (taken.insert(element).second) triangles.push_back(element);
+            const std::vector<Node*>& three = element->get_Nodes();
+            for (const Node* open : three) {
+                if (open == x || done.count(open)) continue;
+                const Point pc = coords_Of(open);
+                double value = d + distance(px, pc);
+                for (const Node* y : three) {
+                    if (y == x || y == open || !done.count(y)) continue;
+                    const double over = unfolded_Over(px, coords_Of(y), pc, d, reached.at(y));
+                    if (over >= 0.0) value = std::min(value, over);
+                }
+                auto it = reached.find(open);
+                if (it != reached.end() && !(value < it->second)) continue;
+                reached[open] = value;
+                front.emplace(value, order++, open);
+            }
+        }
+    }
+    // A node reached before the far corners of the triangle its straight
+    // line comes in over (a line at a small angle to the triangles' edges)
+    // took a longer way: sweeps over the triangles bring each corner down
+    // to the lines over the triangle's other two, until none comes down.
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        bool lower = false;
+        for (ElementBasis* element : triangles) {
+            const std::vector<Node*>& three = element->get_Nodes();
+            if (three.size() != 3) continue;
+            for (size_t a = 0; a < 3; ++a) {
+                const Node* c = three[a];
+                const Node* x = three[(a + 1) % 3];
+                const Node* y = three[(a + 2) % 3];
+                auto at_C = reached.find(c);
+                auto at_X = reached.find(x);
+                auto at_Y = reached.find(y);
+                if (c == source || at_C == reached.end() || at_X == reached.end() || at_Y == reached.end() ||
+                    (!goes_On(x) && !goes_On(y)))
+                    continue;
+                const double over =
+                    unfolded_Over(coords_Of(x), coords_Of(y), coords_Of(c), at_X->second, at_Y->second);
+                if (over >= 0.0 && over < at_C->second * (1.0 - 1e-12)) {
+                    at_C->second = over;
+                    lower = true;
+                }
+            }
+        }
+        if (!lower) break;
+    }
+    return reached;
+}
+
 // The cost of running along an edge from one node to another.
 using EdgeCost = std::function<double(const Node*, const Node*)>;
 
@@ -722,6 +818,90 @@ std::vector<Node*> route_Through(const std::vector<Node*>& stops, const std::uno
         const std::vector<Node*> leg = shortest_Route(stops[s - 1], stops[s], avoid, closed, cost);
         if (leg.empty()) return {};
         path.insert(path.end(), leg.begin() + 1, leg.end());
+    }
+    return path;
+}
+
+// The path of a line from `from` to `to` that must run over nodes of
+// `stuck` (it cannot get past them otherwise, or not as short): the
+// sequence of such nodes whose distances from one to the next, over paths
+// that pass no other, sum least (a search from node to node, each step's
+// least remaining length taken as the straight distance to `to`), each step
+// laid between them (see below). Empty where no such path is found.
+std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_set<const Node*>& stuck) {
+    std::unordered_set<const Node*> stops = stuck;
+    stops.insert(from);
+    stops.insert(to);
+    const Point target = coords_Of(to);
+    using Entry = std::tuple<double, long, Node*>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> front;
+    std::unordered_map<const Node*, double> reached = {{from, 0.0}};
+    std::unordered_map<const Node*, Node*> before;
+    std::unordered_set<const Node*> done;
+    long order = 0;
+    front.emplace(distance(coords_Of(from), target), order++, from);
+    while (!front.empty()) {
+        Node* u = std::get<2>(front.top());
+        front.pop();
+        if (!done.insert(u).second) continue;
+        if (u == to) break;
+        const double at = reached.at(u);
+        const NodeDistances field = distances_Short_Of(u, stops);
+        // In the order of the nodes' fronts (the field's map order is not
+        // that of the mesh), so that ties go alike in every run.
+        std::vector<std::pair<const Node*, double>> next;
+        for (const auto& [node, d] : field)
+            if (node != u && stops.count(node) && !done.count(node)) next.push_back({node, d});
+        std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : comes_First(a.first, b.first);
+        });
+        for (const auto& [node, d] : next) {
+            auto it = reached.find(node);
+            if (it != reached.end() && !(at + d < it->second)) continue;
+            reached[node] = at + d;
+            before[node] = u;
+            Node* v = const_cast<Node*>(node);
+            front.emplace(at + d + distance(coords_Of(v), target), order++, v);
+        }
+    }
+    if (!done.count(to)) return {};
+    std::vector<Node*> ways = {to};
+    while (ways.back() != from) ways.push_back(before.at(ways.back()));
+    std::reverse(ways.begin(), ways.end());
+    // Each step by the route over the edges nearest the straight line
+    // between its nodes (an edge costs its length, more by the square of its
+    // middle's distance from that line in mean edge lengths there), which the
+    // form finding then straightens least far.
+    std::vector<Node*> path = {from};
+    for (size_t i = 1; i < ways.size(); ++i) {
+        Node* u = ways[i - 1];
+        Node* v = ways[i];
+        const Point x0 = coords_Of(u), x1 = coords_Of(v);
+        double edges = 0.0;
+        int count = 0;
+        for (Node* end : {u, v})
+            for (Node* n : end->get_Neighbour_Nodes())
+                if (n != end) {
+                    edges += distance(coords_Of(end), coords_Of(n));
+                    ++count;
+                }
+        const double edge = count > 0 ? edges / count : 1.0;
+        const auto off_Chord = [&](const Point& x) {
+            const Point d = {x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
+            const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            double s = dd > 0.0 ? ((x[0] - x0[0]) * d[0] + (x[1] - x0[1]) * d[1] + (x[2] - x0[2]) * d[2]) / dd : 0.0;
+            s = std::min(std::max(s, 0.0), 1.0);
+            return distance(x, {x0[0] + s * d[0], x0[1] + s * d[1], x0[2] + s * d[2]});
+        };
+        const EdgeCost cost = [&](const Node* a, const Node* b) {
+            const Point xa = coords_Of(a), xb = coords_Of(b);
+            const double off = off_Chord({0.5 * (xa[0] + xb[0]), 0.5 * (xa[1] + xb[1]), 0.5 * (xa[2] + xb[2])}) / edge;
+            return distance(xa, xb) * (1.0 + off * off);
+        };
+        const std::vector<Node*> step =
+            shortest_Route(u, v, stops, [](const Node*, const Node*) { return false; }, cost);
+        if (step.empty()) return {};
+        path.insert(path.end(), step.begin() + 1, step.end());
     }
     return path;
 }
@@ -984,6 +1164,32 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     if (held_Ends && held_Ends->reaches && held_Ends->fixed <= kept->fixed &&
         path_Length(held_Ends->nodes) <= path_Length(kept->nodes) * (1.0 + 1e-9))
         kept = held_Ends;
+    // A line that must cross a line of nodes held in every direction
+    // crosses it at one of those nodes, and the descent may take
+    // any: it follows the distances over the whole membrane, straight across
+    // the held line. The path runs instead over the held nodes whose
+    // distances from one to the next, over paths that pass no other, sum
+    // least, where it differs from the one kept in the held nodes it takes.
+    std::unordered_set<const Node*> stuck;
+    for (const auto& entry : held)
+        if (entry.second.rank() >= 3) stuck.insert(entry.first);
+    const auto stuck_On = [&stuck](const std::vector<Node*>& nodes) {
+        std::vector<const Node*> out;
+        for (size_t j = 1; j + 1 < nodes.size(); ++j)
+            if (stuck.count(nodes[j])) out.push_back(nodes[j]);
+        return out;
+    };
+    TracedPath through_Stuck;
+    // A path along held edges alone (every inner node held), shorter than
+    // any off them, stays.
+    if (kept->reaches && !stuck_On(kept->nodes).empty() && stuck_On(kept->nodes).size() + 2 < kept->nodes.size()) {
+        std::vector<Node*> path = least_Held_Path(lower, upper, stuck);
+        if (!first_Lower) std::reverse(path.begin(), path.end());
+        if (!path.empty() && stuck_On(path) != stuck_On(kept->nodes)) {
+            through_Stuck = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
+            if (through_Stuck.reaches) kept = &through_Stuck;
+        }
+    }
     const auto over_Junction = [&junctions](const TracedPath& t) {
         return t.nodes.size() > 2 && std::any_of(t.nodes.begin() + 1, t.nodes.end() - 1,
                                                  [&junctions](const Node* node) { return junctions.count(node) > 0; });
@@ -1382,9 +1588,12 @@ bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at)
 // middle, it would leave the ridge for a slope, the chord across would run
 // under the ridge, and the chain would cross the ridge more squarely than the
 // geodesic: lines 6 degrees apart that cross on a held ridge met 0.7 to 1.7
-// edges beside it.
+// edges beside it. A point at a node that `stays` (one that cannot slide,
+// which the path runs over) stays there, as the ends do: the line bends
+// there, and runs straight on either side.
 std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurface& surface, double edge,
-                                const std::vector<Fold>& all_Folds = {}) {
+                                const std::vector<Fold>& all_Folds = {},
+                                const std::function<bool(const Node*)>& stays = {}) {
     std::vector<Point> p;
     p.reserve(path.size());
     for (const Node* node : path) p.push_back(coords_Of(node));
@@ -1437,6 +1646,7 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
     for (size_t sweep = 0; sweep < sweeps; ++sweep) {
         double moved = 0.0;
         for (size_t j = 1; j + 1 < n; ++j) {
+            if (stays && stays(path[j])) continue;
             Point target{};
             for (int c = 0; c < 3; ++c) target[c] = p[j][c] + omega * (0.5 * (p[j - 1][c] + p[j + 1][c]) - p[j][c]);
             const LineSurface::Nearest near = surface.nearest(target);
@@ -1926,6 +2136,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (const Node* next : held_Neighbours(entry.first))
             if (entry.first->get_ID() < next->get_ID()) folds.push_back({coords_Of(entry.first), coords_Of(next)});
     }
+    // A line straightened over a node held in every direction runs through
+    // it: the node cannot slide.
+    const std::function<bool(const Node*)> cannot_Slide = fixed;
     // Each line straightened from its end that comes first in (x, y, z)
     // order, so that a line and its reverse come to the same.
     std::map<size_t, bool> from_Lower;
@@ -1935,7 +2148,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::vector<Node*> path = line_Nodes[k];
         from_Lower[k] = comes_First(path.front(), path.back());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
-        straight[k] = straightened(path, surface, edge, folds);
+        straight[k] = straightened(path, surface, edge, folds, cannot_Slide);
     };
     // An edge between two nodes held in some axes that a straightened line
     // does not run along (a node of it 0.5 % of its length or more off the
@@ -2398,6 +2611,20 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // The crossings' arcs are measured along the straightened line, from
         // its lower end, as the stops run.
         std::vector<std::pair<double, Node*>> crossings = waypoints[k];
+        // The line's nodes that cannot slide stay on its way, where its
+        // straightened line runs through them (those where it meets another
+        // line go with their crossing).
+        {
+            const std::vector<Node*>& path = line_Nodes[k];
+            double arc = 0.0;
+            for (size_t i = 1; i + 1 < line.size() && line.size() == path.size(); ++i) {
+                arc += distance(line[i - 1], line[i]);
+                Node* node = from_Lower[k] ? path[i] : path[path.size() - 1 - i];
+                if (!cannot_Slide(node) || distance(coords_Of(node), line[i]) > 1e-9 * edge) continue;
+                const auto on = lines_At.find(node);
+                if (on == lines_At.end() || on->second.size() < 2) crossings.push_back({arc, node});
+            }
+        }
         std::stable_sort(crossings.begin(), crossings.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
         for (const auto& c : crossings)
