@@ -1972,11 +1972,11 @@ TEST(GeodesicLayoutRun, TrianglesDrawnUnderAFreeRidgeAreWarned) {
 // here on the restart file: the node's found place from its place as
 // given). Sphere caps with their pressure, which form finding alone moves
 // by less than 3e-6:
-//  - 24 x 24, line 7 -> 617 from rim to rim across the mesh's diagonals:
-//    its traced path lies edges off the line, which draws the mesh by some
-//    four edges, and node 381 ends 5.65 % of an edge off;
 //  - 24 x 24, E = 1e5, the lines 205 -> 421 and 205 -> 513: 6.07 %;
-// both used to be told to form-find first, which changes nothing. The
+// it used to be told to form-find first, which changes nothing. (The line
+// 7 -> 617 from rim to rim, whose traced path once ran over the held rim
+// node beside its end and drew the mesh by some four edges, now takes the
+// way over the rim node of least length and draws it no more.) The
 // sphere patch with E / sigma = 1 and no pressure sinks by 22.5 % of an
 // edge: the advice stays.
 TEST(GeodesicLayoutRun, SurfaceWarningAdvisesFormFindingOnlyWhereTheMembraneSinks) {
@@ -1990,7 +1990,6 @@ TEST(GeodesicLayoutRun, SurfaceWarningAdvisesFormFindingOnlyWhereTheMembraneSink
     Grid stiff = sphere_Cap(24);
     stiff.emod = 1e5;
     const Case cases[] = {
-        {"sphere cap, one line", sphere_Cap(24), 0.02, {{7, 617}}, 6},
         {"stiffer sphere cap, two lines", stiff, 0.02, {{205, 421}, {205, 513}}, 6},
         {"sphere patch E / sigma = 1", sphere_Patch(8), 0.0, {{5, 77}}, 3},
     };
