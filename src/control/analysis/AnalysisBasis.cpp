@@ -237,14 +237,17 @@ bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>&
     std::vector<int> dof_types;
     for (ElementBasis* element : elements) {
         element->get_Dof_Types(dof_types);
-        const std::vector<Node*>& nodes = element->get_Nodes();
+        // The stiffness spans the assembly nodes: prescribed values at
+        // support nodes act through it too.
+        const size_t count = element->get_Nmb_Assembly_Nodes();
         const size_t k = dof_types.size();
-        ElementBasis::Vector u(nodes.size() * k, 0.0);
+        ElementBasis::Vector u(count * k, 0.0);
         bool prescribed = false;
-        for (size_t a = 0; a < nodes.size(); ++a)
+        for (size_t a = 0; a < count; ++a)
             for (size_t j = 0; j < k; ++j) {
                 double value = 0.0;
-                if (!prescribed_Part(nodes[a]->find_Dof(dof_types[j]), value) || value == 0.0) continue;
+                if (!prescribed_Part(element->get_Assembly_Node(a)->find_Dof(dof_types[j]), value) || value == 0.0)
+                    continue;
                 u(a * k + j) = value;
                 prescribed = true;
             }
