@@ -305,13 +305,13 @@ void ElementBasis::set_Support_Nodes(const std::vector<Node*>& new_support_nodes
         const bool repeated = std::find(new_support_nodes.begin(), new_support_nodes.begin() + static_cast<long>(a),
                                         node) != new_support_nodes.begin() + static_cast<long>(a);
         if (node == nullptr || own || repeated)
-            OLVEX_FAIL_LINES("Error in ElementBasis::set_Support_Nodes:",
-                             olvex_log::format("%s: support node %d %s.", message_Name().c_str(),
-                                               node ? node->get_ID() : 0,
-                                               node == nullptr ? "does not exist"
-                                               : own           ? "is one of the element's own nodes"
-                                                               : "is named twice"),
-                             "Exit!");
+            OLVEX_FAIL_LINES(
+                "Error in ElementBasis::set_Support_Nodes:",
+                olvex_log::format("%s: support node %d %s.", message_Name().c_str(), node ? node->get_ID() : 0,
+                                  node == nullptr ? "does not exist"
+                                  : own           ? "is one of the element's own nodes"
+                                                  : "is named twice"),
+                "Exit!");
     }
     for (Node* node : support_nodes) node->remove_Supported_Elem(this);
     support_nodes = new_support_nodes;
@@ -460,8 +460,8 @@ void ElementBasis::add_Held_Sums(const Matrix& Ke, const std::vector<std::vector
     thread_local std::vector<int> types;
     const size_t k = nodes.empty() ? 0 : E.size() / get_Nmb_Assembly_Nodes();
     const size_t n = assembly_Span(Ke.size1(), E.size());
-    if (k == 0 || std::none_of(E.begin(), E.begin() + static_cast<long>(n),
-                               [](const std::vector<int>& e) { return e.empty(); }))
+    if (k == 0 ||
+        std::none_of(E.begin(), E.begin() + static_cast<long>(n), [](const std::vector<int>& e) { return e.empty(); }))
         return;
     types.clear();
     get_Dof_Types(types);

@@ -212,9 +212,7 @@ public:
     // element's own nodes, or named twice, ends the run.
     void set_Support_Nodes(const std::vector<Node*>& new_support_nodes);
     size_t get_Nmb_Assembly_Nodes() const { return nodes.size() + support_nodes.size(); }
-    Node* get_Assembly_Node(size_t k) const {
-        return k < nodes.size() ? nodes[k] : support_nodes[k - nodes.size()];
-    }
+    Node* get_Assembly_Node(size_t k) const { return k < nodes.size() ? nodes[k] : support_nodes[k - nodes.size()]; }
     std::vector<Node*> get_Assembly_Nodes() const;
 
     // ------------------------------------------------ assembly

@@ -80,8 +80,8 @@ struct SupportedBar {
             held->activate_Yourself();
         }
         if (coupled3) {
-            coupling = std::make_unique<WeightedCoupling>(&c, DISP_X, std::vector<int>{1, 4},
-                                                          std::vector<double>{0.5, -2.0});
+            coupling =
+                std::make_unique<WeightedCoupling>(&c, DISP_X, std::vector<int>{1, 4}, std::vector<double>{0.5, -2.0});
             coupling->activate_Yourself();
         }
         for (Node* node : {&a, &b, &c}) node->set_Equation_Nr(equations);
@@ -139,8 +139,8 @@ TEST(ElementSupportNodes, AssemblyTakesTheSupportNodesEquations) {
         SupportedBar m(c.held3, c.coupled3);
         ASSERT_EQ(m.equations, c.equations);
         const Matrix T = t_Matrix(c);
-        const Matrix K = boost::numeric::ublas::prod(
-            boost::numeric::ublas::trans(T), Matrix(boost::numeric::ublas::prod(m.element.stiffness, T)));
+        const Matrix K = boost::numeric::ublas::prod(boost::numeric::ublas::trans(T),
+                                                     Matrix(boost::numeric::ublas::prod(m.element.stiffness, T)));
 
         // The dry run registers what the assembly adds: every pair of the
         // equations the nine DOFs reach, row <= column.
@@ -170,8 +170,7 @@ TEST(ElementSupportNodes, AssemblyTakesTheSupportNodesEquations) {
         // An own-size vector (a load) reaches the own equations alone.
         GlobalVectorC load(c.equations);
         m.element.assemble_Vec_Global(Vector(6, 1.5), load);
-        for (int r = 1; r <= c.equations; ++r)
-            EXPECT_DOUBLE_EQ(load.get_Value_At(r - 1), r <= 6 ? 1.5 : 0.0) << r;
+        for (int r = 1; r <= c.equations; ++r) EXPECT_DOUBLE_EQ(load.get_Value_At(r - 1), r <= 6 ? 1.5 : 0.0) << r;
 
         // Element by element: K u from each element's DOF values, read
         // through its equations and assembled back, is T^T Ke T u.
