@@ -98,7 +98,7 @@ struct S8SmoothedMembrane {
 // Reference data from the positions X of the node set (slot 3 + k read only
 // where present[k]). False when e (which = -1) or the neighbour across edge
 // k (which = k) is degenerate, |B_1 x B_2| <= 1e-14 (the element's own
-// limit for its mid-surface); g is then unusable.
+// limit for its mid-surface); g is then unusable. which = -2 when true.
 bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present[3], S8SmoothingGeometry& g,
                            int& which);
 

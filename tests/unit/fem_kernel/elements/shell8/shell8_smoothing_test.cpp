@@ -220,8 +220,375 @@ TEST(Shell8Smoothing, ConstantStrainStatesOfFlatAndCylindricalPatches) {
                     EXPECT_EQ(E0[row], 0.0);
                     double lin = 0.0;
                     for (int j = 0; j < kS8SmoothDofs; ++j) lin += B[row][j] * u[j];
-                    if (c.linear) EXPECT_NEAR(lin, exact_linear[row], 1e-12 * scale) << "linear row " << row;
+                    if (c.linear) {
+                        EXPECT_NEAR(lin, exact_linear[row], 1e-12 * scale) << "linear row " << row;
+                    }
                 }
             }
         }
+}
+
+// Translations and finite turns (up to half a turn) of flat, cylindrical
+// and spherical patches strain nothing: every domain's Green-Lagrange
+// membrane strain is 0.
+TEST(Shell8Smoothing, RigidMotionsStrainNothing) {
+    struct Motion {
+        Vec3 axis;
+        double angle;
+        Vec3 shift;
+    };
+    const Motion motions[] = {{{0, 0, 1}, 0.0, {1.5, -2.0, 0.7}},   {{0, 0, 1}, 0.9, {0, 0, 0}},
+                              {{1, 0, 0}, kPi / 2, {0.2, 0, 0}},    {{0.3, -0.7, 0.2}, 2.2, {-1, 3, 2}},
+                              {{-0.5, 0.1, 0.9}, kPi, {0, 0.5, 0}}, {{1, 1, 1}, 1e-7, {0, 0, 0}}};
+    const bool present[3] = {true, true, true};
+    for (const Patch& p : {flat_Patch(), tilted_Patch(), cylinder_Patch(), sphere_Patch()})
+        for (const Motion& mo : motions) {
+            SCOPED_TRACE(p.name + ", angle " + std::to_string(mo.angle));
+            const Mat3 R = rotation(mo.axis, mo.angle);
+            const auto u = displacements(p, [&](const Vec3& X) {
+                const Vec3 RX = times(R, X);
+                return Vec3{RX[0] - X[0] + mo.shift[0], RX[1] - X[1] + mo.shift[1], RX[2] - X[2] + mo.shift[2]};
+            });
+            const S8SmoothingGeometry g = geometry_Of(p, present);
+            S8SmoothedMembrane m;
+            s8_smoothed_membrane_domains(g, u.data(), false, m);
+            for (int k = 0; k < 3; ++k)
+                for (int row = 0; row < 3; ++row) EXPECT_NEAR(m.E[k][row], 0.0, 1e-12) << k << " " << row;
+        }
+}
+
+namespace {
+
+// sum_k n[k] . E_k and its gradient over the element vector.
+double domain_Work(const S8SmoothingGeometry& g, const double* u, const double n[3][3], double* gradient) {
+    S8SmoothedMembrane m;
+    s8_smoothed_membrane_domains(g, u, gradient != nullptr, m);
+    double work = 0.0;
+    for (int k = 0; k < 3; ++k)
+        for (int row = 0; row < 3; ++row) work += n[k][row] * m.E[k][row];
+    if (gradient)
+        for (int j = 0; j < kS8SmoothDofs; ++j) {
+            gradient[j] = 0.0;
+            for (int k = 0; k < 3; ++k)
+                for (int row = 0; row < 3; ++row) gradient[j] += n[k][row] * m.B[k][row][j];
+        }
+    return work;
+}
+
+}  // namespace
+
+// On a doubly curved patch with random displacements of a fifth of its
+// size: the B blocks are the central differences of the domain strains and
+// the initial-stress matrix is the central difference of B^T n, for random
+// resultants, with every pattern of neighbours. Director differences enter
+// neither.
+TEST(Shell8Smoothing, DerivativesAreCentralDifferencesOfTheStrains) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    const Patch p = sphere_Patch();
+    for (int mask = 0; mask < 8; ++mask) {
+        SCOPED_TRACE("neighbours " + std::to_string(mask));
+        const bool present[3] = {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
+        const S8SmoothingGeometry g = geometry_Of(p, present);
+        std::array<double, kS8SmoothDofs> u{};
+        for (double& x : u) x = 0.2 * value(random);
+        double n[3][3];
+        for (auto& nk : n)
+            for (double& x : nk) x = value(random);
+
+        S8SmoothedMembrane m;
+        s8_smoothed_membrane_domains(g, u.data(), true, m);
+        double bmax = 0.0;
+        for (int k = 0; k < 3; ++k)
+            for (int row = 0; row < 3; ++row)
+                for (int j = 0; j < kS8SmoothDofs; ++j) bmax = std::max(bmax, std::fabs(m.B[k][row][j]));
+        double G[kS8SmoothNodes][kS8SmoothNodes] = {};
+        s8_smoothed_membrane_initial_stress(g, n, G);
+        double gmax = 0.0;
+        for (auto& row : G)
+            for (double x : row) gmax = std::max(gmax, std::fabs(x));
+        ASSERT_GT(gmax, 0.0);
+
+        const double h = 1e-5;
+        for (int j = 0; j < kS8SmoothDofs; ++j) {
+            const int node = j / 6, dof = j % 6;
+            const bool unused = node >= 3 && !present[node - 3];
+            auto up = u, um = u;
+            up[j] += h;
+            um[j] -= h;
+            S8SmoothedMembrane mp, mm;
+            s8_smoothed_membrane_domains(g, up.data(), false, mp);
+            s8_smoothed_membrane_domains(g, um.data(), false, mm);
+            for (int k = 0; k < 3; ++k)
+                for (int row = 0; row < 3; ++row) {
+                    const double difference = (mp.E[k][row] - mm.E[k][row]) / (2 * h);
+                    EXPECT_NEAR(m.B[k][row][j], difference, 1e-6 * bmax) << "dof " << j << " domain " << k;
+                    if (dof >= 3 || unused) {
+                        EXPECT_EQ(m.B[k][row][j], 0.0) << "dof " << j;
+                    }
+                }
+            double gp[kS8SmoothDofs], gm[kS8SmoothDofs];
+            domain_Work(g, up.data(), n, gp);
+            domain_Work(g, um.data(), n, gm);
+            for (int i = 0; i < kS8SmoothDofs; ++i) {
+                const int inode = i / 6, idof = i % 6;
+                const double analytic = dof < 3 && idof == dof ? G[inode][node] : 0.0;
+                EXPECT_NEAR(analytic, (gp[i] - gm[i]) / (2 * h), 1e-6 * gmax) << "entry " << i << ", " << j;
+            }
+        }
+        // The initial-stress matrix is symmetric.
+        for (int I = 0; I < kS8SmoothNodes; ++I)
+            for (int J = 0; J < I; ++J) EXPECT_NEAR(G[I][J], G[J][I], 1e-14 * gmax);
+    }
+}
+
+// With neighbours missing on one, two or three edges: the domain of an edge
+// without a neighbour is e's own strain, whatever the slot's node does, and
+// that node enters neither B nor the initial-stress matrix. e carries a
+// stretch of 10 % along x (E11 = 0.105 of its unit base), its neighbours
+// are strained by moving their opposite nodes.
+TEST(Shell8Smoothing, AnEdgeWithoutANeighbourKeepsTheTrianglesOwnStrain) {
+    const Patch p = {"unit", {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{0.4, -1, 0.3}}, {{1, 1, -0.2}}, {{-1, 0.5, 0}}}};
+    // (1.1^2 - 1) / 2 on A1 = (1, 0, 0); nothing on A2 = (0, 1, 0).
+    const double own[3] = {0.105, 0.0, 0.0};
+    for (int mask = 0; mask < 8; ++mask) {
+        SCOPED_TRACE("neighbours " + std::to_string(mask));
+        const bool present[3] = {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
+        const S8SmoothingGeometry g = geometry_Of(p, present);
+        auto u = displacements(p, [](const Vec3& X) { return Vec3{0.1 * X[0], 0.0, 0.0}; });
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) u[6 * (3 + k) + i] += 0.3 - 0.2 * i + 0.1 * k;
+        S8SmoothedMembrane m;
+        s8_smoothed_membrane_domains(g, u.data(), true, m);
+        const double n[3][3] = {{1, 2, 3}, {-1, 0.5, 2}, {0.3, -0.7, 1}};
+        double G[kS8SmoothNodes][kS8SmoothNodes] = {};
+        s8_smoothed_membrane_initial_stress(g, n, G);
+        for (int k = 0; k < 3; ++k) {
+            const int slot = 3 + k;
+            double change = 0.0;
+            for (int row = 0; row < 3; ++row) change = std::max(change, std::fabs(m.E[k][row] - own[row]));
+            if (present[k]) {
+                // A neighbour that is there changes its domain.
+                EXPECT_GT(change, 1e-3) << "domain " << k;
+                continue;
+            }
+            for (int row = 0; row < 3; ++row) {
+                EXPECT_NEAR(m.E[k][row], own[row], 1e-15) << "domain " << k << " row " << row;
+                for (int kk = 0; kk < 3; ++kk)
+                    for (int i = 0; i < 6; ++i) EXPECT_EQ(m.B[kk][row][6 * slot + i], 0.0);
+            }
+            for (int J = 0; J < kS8SmoothNodes; ++J) {
+                EXPECT_EQ(G[slot][J], 0.0);
+                EXPECT_EQ(G[J][slot], 0.0);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The Cartesian tensor of e's covariant rows (E11, 2 E12, E22) on the base
+// A1, A2: E_ab A^a (x) A^b with the contravariant base in e's plane.
+Mat3 cartesian(const Vec3 X[3], const double rows[3]) {
+    const Vec3 A1 = sub(X[1], X[0]), A2 = sub(X[2], X[0]);
+    const double m11 = dot(A1, A1), m12 = dot(A1, A2), m22 = dot(A2, A2), det = m11 * m22 - m12 * m12;
+    Vec3 C1, C2;
+    for (int i = 0; i < 3; ++i) {
+        C1[i] = (m22 * A1[i] - m12 * A2[i]) / det;
+        C2[i] = (m11 * A2[i] - m12 * A1[i]) / det;
+    }
+    const double E11 = rows[0], E12 = 0.5 * rows[1], E22 = rows[2];
+    Mat3 T{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            T[i][j] = E11 * C1[i] * C1[j] + E12 * (C1[i] * C2[j] + C2[i] * C1[j]) + E22 * C2[i] * C2[j];
+    return T;
+}
+
+}  // namespace
+
+// The node set listed from another vertex of e, or in the other sense: each
+// physical edge domain keeps its strain (compared as Cartesian tensors) and
+// its linear strain, with every neighbour and with one missing. A
+// neighbour enters with its opposite node only, so the order in which it
+// lists its own nodes has no way into the answer.
+TEST(Shell8Smoothing, TheOrderOfTheNodeSetDoesNotChangeTheStrain) {
+    const Patch p = sphere_Patch();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-0.2, 0.2);
+    std::array<double, kS8SmoothDofs> u{}, v{};
+    for (double& x : u) x = value(random);
+    for (double& x : v) x = value(random);
+    // order[i]: the original node in slot i; the edge (i, i + 1) of the new
+    // order is the original edge `edge[i]`.
+    struct Order {
+        std::string name;
+        int order[3];
+        int edge[3];
+    };
+    const Order orders[] = {{"1 2 0", {1, 2, 0}, {1, 2, 0}},
+                            {"2 0 1", {2, 0, 1}, {2, 0, 1}},
+                            {"0 2 1", {0, 2, 1}, {2, 1, 0}},
+                            {"2 1 0", {2, 1, 0}, {1, 0, 2}}};
+    for (int missing = -1; missing < 3; ++missing) {
+        const bool present[3] = {missing != 0, missing != 1, missing != 2};
+        const S8SmoothingGeometry g = geometry_Of(p, present);
+        S8SmoothedMembrane m;
+        s8_smoothed_membrane_domains(g, u.data(), true, m);
+        for (const Order& o : orders) {
+            SCOPED_TRACE(o.name + ", missing " + std::to_string(missing));
+            Patch q;
+            q.name = p.name;
+            bool qpresent[3];
+            int slot[kS8SmoothNodes];
+            for (int i = 0; i < 3; ++i) {
+                slot[i] = o.order[i];
+                slot[3 + i] = 3 + o.edge[i];
+                qpresent[i] = present[o.edge[i]];
+            }
+            std::array<double, kS8SmoothDofs> uq{}, vq{};
+            for (int i = 0; i < kS8SmoothNodes; ++i) {
+                q.X[i] = p.X[slot[i]];
+                for (int d = 0; d < 6; ++d) {
+                    uq[6 * i + d] = u[6 * slot[i] + d];
+                    vq[6 * i + d] = v[6 * slot[i] + d];
+                }
+            }
+            const S8SmoothingGeometry gq = geometry_Of(q, qpresent);
+            S8SmoothedMembrane mq;
+            s8_smoothed_membrane_domains(gq, uq.data(), true, mq);
+            const Vec3 Xp[3] = {p.X[0], p.X[1], p.X[2]}, Xq[3] = {q.X[0], q.X[1], q.X[2]};
+            for (int i = 0; i < 3; ++i) {
+                const int k = o.edge[i];
+                double linear[3] = {0, 0, 0}, linear_q[3] = {0, 0, 0};
+                for (int row = 0; row < 3; ++row)
+                    for (int j = 0; j < kS8SmoothDofs; ++j) {
+                        linear[row] += m.B[k][row][j] * v[j];
+                        linear_q[row] += mq.B[i][row][j] * vq[j];
+                    }
+                const Mat3 a = cartesian(Xp, m.E[k]), b = cartesian(Xq, mq.E[i]);
+                const Mat3 la = cartesian(Xp, linear), lb = cartesian(Xq, linear_q);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        EXPECT_NEAR(a[r][c], b[r][c], 1e-13) << "edge " << k;
+                        EXPECT_NEAR(la[r][c], lb[r][c], 1e-13) << "edge " << k;
+                    }
+            }
+        }
+    }
+}
+
+// A neighbour of any size and fold angle, against closed forms. e is the
+// unit right triangle (0, 0, 0), (1, 0, 0), (0, 1, 0) (area 1/2); the
+// neighbour across its edge along x has its opposite node at
+// (0.3, 0, 0) + b m, m = (0, -cos phi, sin phi): area b / 2, folded by phi
+// against e. Moving that node by delta along d strains the neighbour alone,
+// by the gradient H = delta d (x) m / b, E = (H + H^T + H^T H) / 2:
+//   d = m:  E = (delta / b + delta^2 / (2 b^2)) m (x) m,
+//   d = x:  E = delta / (2 b) (x (x) m + m (x) x) + delta^2 / (2 b^2) m (x) m.
+// On e's base (x, y), with the weight w = b / (1 + b) of the neighbour:
+//   d = m:  E22 = w cos^2 phi (delta / b + delta^2 / (2 b^2)),
+//   d = x:  2 E12 = -w cos phi delta / b, E22 = w cos^2 phi delta^2 / (2 b^2),
+// E11 = 0; the linear parts (B at zero) the terms in delta, and the
+// initial-stress entry of that node under a unit n22 of the domain
+// w cos^2 phi / b^2. The other domains stay unstrained.
+TEST(Shell8Smoothing, NeighboursOfAnySizeAndFoldAngleWeighByArea) {
+    for (double b : {0.01, 0.3, 1.0, 20.0, 500.0})
+        for (double phi : {0.0, 1e-4, kPi / 6, 1.2, kPi / 2 - 1e-3})
+            for (bool along_m : {true, false}) {
+                SCOPED_TRACE("b " + std::to_string(b) + ", phi " + std::to_string(phi) +
+                             (along_m ? ", along m" : ", along x"));
+                const Vec3 mv = {0.0, -std::cos(phi), std::sin(phi)};
+                const Patch p = {"fold",
+                                 {{{0, 0, 0}},
+                                  {{1, 0, 0}},
+                                  {{0, 1, 0}},
+                                  {{0.3 + b * mv[0], b * mv[1], b * mv[2]}},
+                                  {{1, 1, 0.2}},
+                                  {{-0.6, 0.4, -0.1}}}};
+                const bool present[3] = {true, true, true};
+                const S8SmoothingGeometry g = geometry_Of(p, present);
+                const double delta = 0.2 * b;
+                const Vec3 d = along_m ? mv : Vec3{1, 0, 0};
+                std::array<double, kS8SmoothDofs> u{};
+                for (int i = 0; i < 3; ++i) u[6 * 3 + i] = delta * d[i];
+
+                const double w = b / (1.0 + b), c = std::cos(phi);
+                double E[3], L[3];
+                if (along_m) {
+                    E[0] = 0.0;
+                    E[1] = 0.0;
+                    E[2] = w * c * c * (delta / b + delta * delta / (2 * b * b));
+                    L[0] = 0.0;
+                    L[1] = 0.0;
+                    L[2] = w * c * c * delta / b;
+                } else {
+                    E[0] = 0.0;
+                    E[1] = -w * c * delta / b;
+                    E[2] = w * c * c * delta * delta / (2 * b * b);
+                    L[0] = 0.0;
+                    L[1] = -w * c * delta / b;
+                    L[2] = 0.0;
+                }
+                S8SmoothedMembrane m, m0;
+                s8_smoothed_membrane_domains(g, u.data(), false, m);
+                s8_smoothed_membrane_domains(g, nullptr, true, m0);
+                for (int row = 0; row < 3; ++row) {
+                    EXPECT_NEAR(m.E[0][row], E[row], 1e-13) << "row " << row;
+                    double linear = 0.0;
+                    for (int j = 0; j < kS8SmoothDofs; ++j) linear += m0.B[0][row][j] * u[j];
+                    EXPECT_NEAR(linear, L[row], 1e-13) << "linear row " << row;
+                    EXPECT_NEAR(m.E[1][row], 0.0, 1e-13);
+                    EXPECT_NEAR(m.E[2][row], 0.0, 1e-13);
+                }
+                // The field at the edge's mid-point is the domain's value,
+                // at the centroid the mean of the three domains.
+                double at_edge[3], at_centre[3];
+                s8_smoothed_membrane_at(m, 0.5, 0.0, at_edge, nullptr);
+                s8_smoothed_membrane_at(m, 1.0 / 3.0, 1.0 / 3.0, at_centre, nullptr);
+                for (int row = 0; row < 3; ++row) {
+                    EXPECT_NEAR(at_edge[row], E[row], 1e-13);
+                    EXPECT_NEAR(at_centre[row], E[row] / 3.0, 1e-13);
+                }
+                const double n[3][3] = {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}};
+                double G[kS8SmoothNodes][kS8SmoothNodes] = {};
+                s8_smoothed_membrane_initial_stress(g, n, G);
+                EXPECT_NEAR(G[3][3], w * c * c / (b * b), 1e-12 * std::max(1.0, w / (b * b)));
+            }
+}
+
+// A degenerate triangle, or a neighbour whose opposite node lies on the
+// shared edge's line, is refused naming which; a missing neighbour's slot is
+// not read.
+TEST(Shell8Smoothing, DegenerateTrianglesAreRefusedNamingWhich) {
+    const Patch good = flat_Patch();
+    struct Case {
+        std::string what;
+        int node;
+        Vec3 X;
+        int which;
+    };
+    const Case cases[] = {{"e's third node on its first edge", 2, {0.6, 0.05, 0.0}, -1},
+                          {"e's first two nodes together", 1, {0.0, 0.0, 0.0}, -1},
+                          {"opposite node on edge (0, 1)", 3, {2.4, 0.2, 0.0}, 0},
+                          {"opposite node on edge (1, 2)", 4, {0.75, 0.5, 0.0}, 1},
+                          {"opposite node at a node of edge (2, 0)", 5, {0.3, 0.9, 0.0}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Patch p = good;
+        p.X[c.node] = c.X;
+        double X[kS8SmoothNodes][3];
+        for (int n = 0; n < kS8SmoothNodes; ++n)
+            for (int i = 0; i < 3; ++i) X[n][i] = p.X[n][i];
+        const bool present[3] = {true, true, true};
+        S8SmoothingGeometry g;
+        int which = 7;
+        EXPECT_FALSE(s8_smoothing_geometry(X, present, g, which));
+        EXPECT_EQ(which, c.which);
+        if (c.which >= 0) {
+            bool without[3] = {true, true, true};
+            without[c.which] = false;
+            EXPECT_TRUE(s8_smoothing_geometry(X, without, g, which));
+        }
+    }
 }
