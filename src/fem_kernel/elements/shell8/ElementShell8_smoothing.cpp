@@ -85,8 +85,8 @@ void triangle_Strain(const double X[kS8SmoothNodes][3], const int nodes[3], cons
 
 }  // namespace
 
-bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present[3], S8SmoothingGeometry& g,
-                           int& which) {
+bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present[3], S8SmoothingGeometry& g, int& which,
+                           S8SmoothingTransfer transfer) {
     std::memset(&g, 0, sizeof(g));
     which = -2;
     for (int k = 0; k < 3; ++k) g.present[k] = present[k];
@@ -128,15 +128,42 @@ bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present
         const double m11 = dot3(B[0], B[0]), m12 = dot3(B[0], B[1]), m22 = dot3(B[1], B[1]);
         const double det = cross * cross;
         const double inv[2][2] = {{m22 / det, -m12 / det}, {-m12 / det, m11 / det}};
-        // T_ca = A_c . B^a.
-        double T[2][2];
-        for (int c = 0; c < 2; ++c) {
-            const double p[2] = {dot3(A[c], B[0]), dot3(A[c], B[1])};
-            for (int a = 0; a < 2; ++a) T[c][a] = inv[a][0] * p[0] + inv[a][1] * p[1];
+        double C[2][3];
+        for (int a = 0; a < 2; ++a)
+            for (int i = 0; i < 3; ++i) C[a][i] = inv[a][0] * B[0][i] + inv[a][1] * B[1][i];
+        if (transfer == S8SmoothingTransfer::kUnfolding) {
+            // Turn the neighbour about the shared edge into e's plane: the
+            // edge direction t stays, the neighbour's in-plane normal to the
+            // edge (towards its opposite node) becomes e's (away from e).
+            double t[3], mn[3], me[3];
+            const double length = std::sqrt(dot3(B[0], B[0]));
+            for (int i = 0; i < 3; ++i) t[i] = B[0][i] / length;
+            double v[3];
+            const int o = (k + 2) % 3;
+            for (int i = 0; i < 3; ++i) v[i] = g.X[o][i] - g.X[k][i];
+            const double bt = dot3(B[1], t), vt = dot3(v, t);
+            for (int i = 0; i < 3; ++i) {
+                mn[i] = B[1][i] - bt * t[i];
+                me[i] = vt * t[i] - v[i];
+            }
+            const double ln = std::sqrt(dot3(mn, mn)), le = std::sqrt(dot3(me, me));
+            for (int i = 0; i < 3; ++i) {
+                mn[i] /= ln;
+                me[i] /= le;
+            }
+            for (int a = 0; a < 2; ++a) {
+                const double along = dot3(C[a], t), across = dot3(C[a], mn);
+                for (int i = 0; i < 3; ++i) C[a][i] = along * t[i] + across * me[i];
+            }
         }
+        // T_ca = A_c . B^a (the neighbour's contravariant base, turned when
+        // unfolding).
+        double T[2][2];
+        for (int c = 0; c < 2; ++c)
+            for (int a = 0; a < 2; ++a) T[c][a] = dot3(A[c], C[a]);
         // E'_cd = T_ca E_ab T_db over the components (11, 12, 22) of E, rows
         // E'_11, 2 E'_12, E'_22, times the neighbour's weight.
-        double (*Q)[3] = g.Q[k];
+        double(*Q)[3] = g.Q[k];
         Q[0][0] = T[0][0] * T[0][0];
         Q[0][1] = 2.0 * T[0][0] * T[0][1];
         Q[0][2] = T[0][1] * T[0][1];
@@ -177,7 +204,7 @@ void s8_smoothed_membrane_domains(const S8SmoothingGeometry& g, const double* u,
         triangle_Nodes(1 + k, nodes);
         double En[3], dEn[3][3][3];
         triangle_Strain(g.X, nodes, u, En, with_derivative ? dEn : nullptr);
-        const double (*Q)[3] = g.Q[k];
+        const double(*Q)[3] = g.Q[k];
         for (int r = 0; r < 3; ++r) m.E[k][r] += Q[r][0] * En[0] + Q[r][1] * En[1] + Q[r][2] * En[2];
         if (with_derivative)
             for (int r = 0; r < 3; ++r)
@@ -194,8 +221,7 @@ void s8_smoothing_factors(double r, double s, double L[3]) {
     L[2] = 1.0 - 2.0 * r;
 }
 
-void s8_smoothed_membrane_at(const S8SmoothedMembrane& m, double r, double s, double E[3],
-                             double (*B)[kS8SmoothDofs]) {
+void s8_smoothed_membrane_at(const S8SmoothedMembrane& m, double r, double s, double E[3], double (*B)[kS8SmoothDofs]) {
     double L[3];
     s8_smoothing_factors(r, s, L);
     for (int row = 0; row < 3; ++row) E[row] = L[0] * m.E[0][row] + L[1] * m.E[1][row] + L[2] * m.E[2][row];
@@ -214,8 +240,7 @@ void add_Triangle_Hessian(const int nodes[3], const double c[3], double G[kS8Smo
     static const double D[2][3] = {{-1.0, 1.0, 0.0}, {-1.0, 0.0, 1.0}};
     for (int I = 0; I < 3; ++I)
         for (int J = 0; J < 3; ++J)
-            G[nodes[I]][nodes[J]] += c[0] * D[0][I] * D[0][J] +
-                                     0.5 * c[1] * (D[0][I] * D[1][J] + D[1][I] * D[0][J]) +
+            G[nodes[I]][nodes[J]] += c[0] * D[0][I] * D[0][J] + 0.5 * c[1] * (D[0][I] * D[1][J] + D[1][I] * D[0][J]) +
                                      c[2] * D[1][I] * D[1][J];
 }
 
@@ -237,7 +262,7 @@ void s8_smoothed_membrane_initial_stress(const S8SmoothingGeometry& g, const dou
     for (int k = 0; k < 3; ++k) {
         if (!g.present[k]) continue;
         // Coefficients of the neighbour's tensor components: Q^T n.
-        const double (*Q)[3] = g.Q[k];
+        const double(*Q)[3] = g.Q[k];
         double c[3];
         for (int a = 0; a < 3; ++a) c[a] = Q[0][a] * n[k][0] + Q[1][a] * n[k][1] + Q[2][a] * n[k][2];
         triangle_Nodes(1 + k, nodes);

@@ -27,7 +27,14 @@
 // eps_t = E_ab B^a (x) B^b (B^a: the contravariant base in t's plane), and in
 // e's reference covariant components E^(e)_cd = A_c . eps_t . A_d with e's
 // base A_1 = X_1 - X_0, A_2 = X_2 - X_0, i.e. E^(e) = T E T^T with the
-// constant T_ca = A_c . B^a. For t = e, T is the identity.
+// constant T_ca = A_c . B^a. For t = e, T is the identity. This projection
+// drops the part of the neighbour's strain across the shared edge by
+// cos^2 of the fold angle. The other transfer, unfolding, first turns the
+// neighbour about the shared edge into e's plane (T_ca = A_c . R B^a, R the
+// turn): it keeps that part, so that a uniform expansion of a sphere or of
+// a cylinder, or any strain of the form a t (x) t + b (I - t (x) t) on
+// facets of a cylinder of axis t, is a constant strain state of the curved
+// patch too.
 //
 // Edge domain k: e's third next to edge k (area A_e / 3) joined with the
 // neighbour's third next to it (A_n / 3); its smoothed strain is the
@@ -95,12 +102,16 @@ struct S8SmoothedMembrane {
     double B[3][3][kS8SmoothDofs];
 };
 
+// How a neighbour's strain tensor enters e's components: projected onto
+// e's base as it stands, or unfolded into e's plane about the shared edge.
+enum class S8SmoothingTransfer { kProjection, kUnfolding };
+
 // Reference data from the positions X of the node set (slot 3 + k read only
-// where present[k]). False when e (which = -1) or the neighbour across edge
+// where present[k]) with the given transfer. False when e (which = -1) or the neighbour across edge
 // k (which = k) is degenerate, |B_1 x B_2| <= 1e-14 (the element's own
 // limit for its mid-surface); g is then unusable. which = -2 when true.
-bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present[3], S8SmoothingGeometry& g,
-                           int& which);
+bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present[3], S8SmoothingGeometry& g, int& which,
+                           S8SmoothingTransfer transfer = S8SmoothingTransfer::kProjection);
 
 // The three domains' strains at the displacements u (an element vector over
 // the node set, kS8SmoothDofs entries; null: zero displacements), with
@@ -114,8 +125,7 @@ void s8_smoothing_factors(double r, double s, double L[3]);
 
 // The strain (rows E11, E12 eng., E22) at (r, s) and, when B is not null,
 // its derivative (3 x kS8SmoothDofs); B needs domains made with derivatives.
-void s8_smoothed_membrane_at(const S8SmoothedMembrane& m, double r, double s, double E[3],
-                             double (*B)[kS8SmoothDofs]);
+void s8_smoothed_membrane_at(const S8SmoothedMembrane& m, double r, double s, double E[3], double (*B)[kS8SmoothDofs]);
 
 // Adds into G the second derivative of sum_k n[k] . E_k (n[k]: resultants
 // conjugate to the rows of domain k; for a point (r, s) of weight w with the
