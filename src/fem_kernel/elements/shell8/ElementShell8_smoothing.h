@@ -31,10 +31,8 @@
 // drops the part of the neighbour's strain across the shared edge by
 // cos^2 of the fold angle. The other transfer, unfolding, first turns the
 // neighbour about the shared edge into e's plane (T_ca = A_c . R B^a, R the
-// turn): it keeps that part, so that a uniform expansion of a sphere or of
-// a cylinder, or any strain of the form a t (x) t + b (I - t (x) t) on
-// facets of a cylinder of axis t, is a constant strain state of the curved
-// patch too.
+// turn, which keeps the edge and takes the neighbour's in-plane normal to
+// the edge into e's): it keeps that part.
 //
 // Edge domain k: e's third next to edge k (area A_e / 3) joined with the
 // neighbour's third next to it (A_n / 3); its smoothed strain is the
@@ -64,11 +62,16 @@
 // strain is the B block at zero displacement times the displacements.
 //
 // A flat patch under any linear displacement field gives every smoothed
-// strain exactly the field's strain. On a curved patch the membrane strains
-// of one linear field differ from facet to facet (a stretch along e's normal
-// strains a tilted neighbour, not e), so there the smoothed strain is exact
-// for fields whose strain tensor vanishes on every facet normal (any rigid
-// motion; on facets of a cylinder, a stretch along its axis).
+// strain exactly the field's strain, with either transfer. On a curved
+// patch the membrane strains of one linear field differ from facet to facet
+// (a stretch along e's normal strains a tilted neighbour, not e), so no
+// transfer keeps every linear field there. Projected, the smoothed strain
+// is exact for fields whose strain tensor vanishes on every facet normal
+// (any rigid motion; on facets of a cylinder that each have an edge along a
+// generator, a stretch along the axis); a uniform expansion kappa I loses
+// w_n kappa sin^2 phi across the edge (w_n the neighbour's weight, phi the
+// fold angle). Unfolded, it is exact also for a uniform expansion of any
+// patch and for any stretch along and across the axis of such a cylinder.
 
 // Nodes of the set and entries of an element vector over it.
 constexpr int kS8SmoothNodes = 6;
@@ -107,9 +110,10 @@ struct S8SmoothedMembrane {
 enum class S8SmoothingTransfer { kProjection, kUnfolding };
 
 // Reference data from the positions X of the node set (slot 3 + k read only
-// where present[k]) with the given transfer. False when e (which = -1) or the neighbour across edge
-// k (which = k) is degenerate, |B_1 x B_2| <= 1e-14 (the element's own
-// limit for its mid-surface); g is then unusable. which = -2 when true.
+// where present[k]) with the given transfer. False when e (which = -1) or
+// the neighbour across edge k (which = k) is degenerate, |B_1 x B_2| <=
+// 1e-14 (the element's own limit for its mid-surface); g is then unusable.
+// which = -2 when true.
 bool s8_smoothing_geometry(const double X[kS8SmoothNodes][3], const bool present[3], S8SmoothingGeometry& g, int& which,
                            S8SmoothingTransfer transfer = S8SmoothingTransfer::kProjection);
 

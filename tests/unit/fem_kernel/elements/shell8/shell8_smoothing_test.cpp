@@ -1,10 +1,13 @@
 // The edge-smoothed membrane strain of director-shell triangles: constant
 // strain states and rigid motions of flat and curved patches, the first and
 // second derivatives against central differences, missing neighbours, the
-// order of the node set, and the weights of neighbours of any size and fold
-// angle against closed forms.
+// order of the node set, the weights of neighbours of any size and fold
+// angle against closed forms, and without neighbours the element's own
+// membrane strain.
 
 #include "fem_kernel/elements/shell8/ElementShell8_smoothing.h"
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
 
 #include <gtest/gtest.h>
 
@@ -625,6 +628,56 @@ TEST(Shell8Smoothing, DegenerateTrianglesAreRefusedNamingWhich) {
                 bool without[3] = {true, true, true};
                 without[c.which] = false;
                 EXPECT_TRUE(s8_smoothing_geometry(X, without, g, which, t.transfer));
+            }
+        }
+}
+
+// Without neighbours the smoothed strain is the triangle's own: the element's
+// membrane rows E11, E12, E22 (rows 0, 1, 3) of the mid-surface metrics,
+// (g_ab - G_ab) / 2 and g_12 - G_12, and of its strain operator at the
+// displaced state, over the same node-major DOFs (the director differences
+// move the directors only).
+TEST(Shell8Smoothing, WithoutNeighboursItIsTheElementsOwnMembraneStrain) {
+    const Patch p = sphere_Patch();
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> value(-0.3, 0.3);
+    const bool none[3] = {false, false, false};
+    for (const Transfer& t : kTransfers)
+        for (int state = 0; state < 3; ++state) {
+            SCOPED_TRACE(t.name + ", state " + std::to_string(state));
+            std::array<double, kS8SmoothDofs> u{};
+            for (int j = 0; j < 18; ++j) u[j] = state == 0 ? 0.0 : value(random);
+            ElementShell8::NodalArray X = {}, V = {}, x = {}, v = {};
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < 3; ++i) {
+                    X[i][k] = p.X[k][i];
+                    V[i][k] = 0.05 * p.X[k][i];
+                    x[i][k] = X[i][k] + u[6 * k + i];
+                    v[i][k] = V[i][k] + u[6 * k + 3 + i];
+                }
+            const S8SmoothingGeometry g = geometry_Of(p, none, t.transfer);
+            S8SmoothedMembrane m;
+            s8_smoothed_membrane_domains(g, u.data(), true, m);
+            for (const auto& point : kPoints) {
+                double N[9], dN[2][9];
+                ElementShell8::s8_shapefunctions(N, dN, point[0], point[1], 3, 1);
+                ElementShell8::Metrics ref, cur;
+                s8_midsurface_metrics(X, V, N, dN, 3, ref);
+                s8_midsurface_metrics(x, v, N, dN, 3, cur);
+                ElementShell8::Matrix B(12, 18);
+                B.clear();
+                s8_strain_operator(B, N, dN, 3, 6, cur, 0);
+                const double element[3] = {0.5 * (cur.metric[0][0] - ref.metric[0][0]),
+                                           cur.metric[0][1] - ref.metric[0][1],
+                                           0.5 * (cur.metric[1][1] - ref.metric[1][1])};
+                const int rows[3] = {0, 1, 3};
+                double E[3], Bs[3][kS8SmoothDofs];
+                s8_smoothed_membrane_at(m, point[0], point[1], E, Bs);
+                for (int row = 0; row < 3; ++row) {
+                    EXPECT_NEAR(E[row], element[row], 1e-14) << "row " << row;
+                    for (int j = 0; j < 18; ++j)
+                        EXPECT_NEAR(Bs[row][j], B(rows[row], j), 1e-14) << "row " << row << " dof " << j;
+                }
             }
         }
 }
