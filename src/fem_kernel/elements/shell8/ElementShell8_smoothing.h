@@ -48,8 +48,9 @@
 // (1/2, 1/2), (0, 1/2), weight A_e / 3 each) every point takes the value of
 // the edge domain it lies on, so the element's membrane energy is the sum
 // of its three domains' parts, each domain counted once by e and once by
-// its neighbour: the energy of edge-based smoothing, exactly (the rule
-// integrates the quadratic energy of the linear field exactly). The linear
+// its neighbour, each in its own plane: on a flat mesh the energy of
+// edge-based smoothing, exactly (the rule integrates the quadratic energy
+// of the linear field exactly). The linear
 // field is also defined at any other point (the one-point rule's centroid
 // gets the mean of the three domains, stresses may be recovered anywhere),
 // where a field piecewise constant over e's three sub-triangles would be
