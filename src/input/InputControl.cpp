@@ -3,6 +3,7 @@
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
 #include "design/DesignControl.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
@@ -181,6 +182,12 @@ void InputControl::load_Problem() {
     on_All([](InputBasis* r) { r->read_Elements(false); });
     on_All([](InputBasis* r) { r->read_Element_Sets(); });
     InputOlvex::refuse_Folded_Membranes();
+    // The mesh is complete: shell triangles find their edge neighbours.
+    if (registry) {
+        std::vector<ElementBasis*> elements;
+        for (const auto& entry : registry->elements()) elements.push_back(entry.second);
+        s8_set_triangle_neighbours(elements);
+    }
     rDebug("Reading of elements and element sets finished");
 
     on_All([](InputBasis* r) { r->read_Load_Curves(); });

@@ -2,6 +2,7 @@
 // queries and mass, and the linear stiffness and mass matrices.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/material/MaterialBasis.h"
@@ -103,16 +104,18 @@ void ElementShell8::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff(Matrix& K) {
-    const size_t nd = 6 * nodes.size();
+    // Over the assembly nodes: a triangle with neighbours couples them.
+    const size_t nd = 6 * get_Nmb_Assembly_Nodes();
     K = ublas::zero_matrix<double>(nd, nd);
     Matrix scratch;
     s8_linstiffmass(K, scratch, false);
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
-    const size_t nd = 6 * nodes.size();
+    // The stiffness over the assembly nodes, the mass over the own nodes.
+    const size_t nd = 6 * get_Nmb_Assembly_Nodes();
     K = ublas::zero_matrix<double>(nd, nd);
-    M = ublas::zero_matrix<double>(nd, nd);
+    M = ublas::zero_matrix<double>(6 * nodes.size(), 6 * nodes.size());
     s8_linstiffmass(K, M, true);
 }
 
@@ -372,8 +375,14 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
     // Kept from element to element; integrate_Stiffness sizes and zeroes them.
     thread_local Matrix Kad, Kaa;
     thread_local Vector Ra;
+    // A triangle with neighbours takes the smoothed membrane strain; one
+    // without any, or whose reference data are unusable (its own checks or
+    // the neighbour's report that), the plain one.
+    thread_local SmoothingRows smoothed;
+    const bool smoothing = triangle_Thickness() && smoothing_On() && smoothing_Reference(smoothed) &&
+                           static_cast<size_t>(smoothed.dofs) == K.size1();
     integrate_Stiffness("s8_linstiffmass:Cannot get data ans", gp, X, A3, x, a3, counts, nhyb, nullptr, rho, with_mass,
-                        K, Mass, nullptr, Kad, Kaa, Ra);
+                        K, Mass, nullptr, Kad, Kaa, Ra, smoothing ? &smoothed : nullptr);
 
     if (nhyb > 0) {
         s8_eas_condense(K, Kad, Kaa);

@@ -211,6 +211,23 @@ public:
     virtual void get_Element_Results(Matrix& results, int key);
 
     PropertyShell8* get_Property() const { return property; }
+
+    // ------------------------------------------------ smoothed membrane strain
+    // A triangle under ANS whose membrane strain is averaged with those of
+    // its edge neighbours (ElementShell8_smoothing.h): opposite[k] is the
+    // node of the neighbour across edge k (own nodes k, k + 1) that does not
+    // lie on that edge, null without a neighbour there. The present ones
+    // become the support nodes, in edge order; the linear stiffness then
+    // spans them. Without any neighbour the element is the plain triangle.
+    void set_Smoothing_Neighbours(Node* const opposite[3]);
+    // The node across edge k (null: none).
+    Node* get_Smoothing_Neighbour(int k) const { return smoothing_opposite[k]; }
+    // A neighbour is present across some edge.
+    bool smoothing_On() const;
+    // How a neighbour's strain enters this element's components (the
+    // projection unless a caller chooses otherwise); one setting for every
+    // element of the run.
+    static int smoothing_transfer;
     // Null until a nonlinear kernel has made the state (or without modes).
     const Shell8EasData* get_EAS_Data() const { return eas_data.get(); }
     // The enhanced modes the element runs with (0: none).
@@ -394,6 +411,12 @@ private:
     // mean edge length for displacements, the scaled director length
     // (h/2) sdc for director differences.
     std::vector<double> dof_Scales() const;
+    // The smoothed membrane strain of the undeformed element and its
+    // neighbours, with its derivative over the assembly DOFs: false (rows
+    // unusable) when the element or a neighbour is degenerate, which that
+    // element's own checks then report.
+    struct SmoothingRows;
+    bool smoothing_Reference(SmoothingRows& rows) const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
     // adds B^T D B and the initial-stress matrix into K, with `f` the
@@ -401,17 +424,20 @@ private:
     // density rho into Mass. With nhyb > 0 enhanced modes it sizes and
     // fills Kad, Kaa and Ra, and with `alpha` it enhances the metric by the
     // strains of those parameters. `ans_message` is the error line of a
-    // missing ANS type (none when null).
+    // missing ANS type (none when null). With `smoothed` (the undeformed
+    // state only) the membrane rows 0, 1, 3 of B are the smoothed ones, and
+    // K and Kad span the assembly nodes.
     void integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X, const NodalArray A3,
                              const NodalArray x, const NodalArray a3, const std::vector<int>& counts, int nhyb,
                              const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,
-                             Matrix& Kad, Matrix& Kaa, Vector& Ra);
+                             Matrix& Kad, Matrix& Kaa, Vector& Ra, const SmoothingRows* smoothed = nullptr);
 
     // The enhanced-strain state, made on first use with `eas_size` modes;
     // null before and null for good without modes.
     Shell8EasData* eas_State();
 
     PropertyShell8* property;
+    Node* smoothing_opposite[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<Shell8EasData> eas_data;
     // The number of enhanced modes the element was built with.
     int eas_size = 0;

@@ -5,6 +5,7 @@
 // Gauss-point loop (integrate_Stiffness) on the undeformed state.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -226,9 +227,12 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
                                         const NodalArray A3, const NodalArray x, const NodalArray a3,
                                         const std::vector<int>& counts, int nhyb, const double* alpha, double rho,
                                         bool with_mass, Matrix& K, Matrix& Mass, Vector* f, Matrix& Kad, Matrix& Kaa,
-                                        Vector& Ra) {
+                                        Vector& Ra, const SmoothingRows* smoothed) {
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
+    // The DOFs of B, K and Kad: the assembly nodes' with smoothed membrane
+    // rows, else the own nodes'.
+    const int nb = smoothed ? smoothed->dofs : nd;
     const double sdc = property->get_SDC();
     const int ans_type = property->get_ANS_Type();
     if (ans_type < 0 && ans_message) rError("%s", ans_message);
@@ -253,12 +257,12 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
         s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
         zero_Sized(M, 12, nhyb);
         zero_Sized(P, 12, nhyb);
-        zero_Sized(Kad, nhyb, nd);
+        zero_Sized(Kad, nhyb, nb);
         zero_Sized(Kaa, nhyb, nhyb);
         Ra.resize(static_cast<size_t>(nhyb), false);
         std::fill(Ra.begin(), Ra.end(), 0.0);
     }
-    zero_Sized(B, 12, nd);
+    zero_Sized(B, 12, nb);
     std::optional<Isotropic> material;
     // Row k of P: its modes with a nonzero entry, row_modes[k nhyb ...].
     thread_local std::vector<int> row_modes;
@@ -295,6 +299,7 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
         }
         s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
         if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+        if (smoothed) smoothed->fill(r, s, B);
 
         through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, ans_on ? &ans : nullptr, frq, fsq,
                           nhyb > 0 && alpha ? eps : nullptr, D, res, with_mass ? moments : nullptr, material);
@@ -355,15 +360,15 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
                 for (int k = 0; k < 12; ++k) {
                     if (PD[k] == 0.0) continue;
                     coef[terms] = PD[k];
-                    b_rows[terms++] = &B.data()[static_cast<size_t>(k) * nd];
+                    b_rows[terms++] = &B.data()[static_cast<size_t>(k) * nb];
                     // Kaa, zeroed at the start, gains nothing from P's zeros.
                     for (int t = 0; t < row_count[k]; ++t) {
                         const int j = row_modes[static_cast<size_t>(k * nhyb + t)];
                         Kaa(a, j) += PD[k] * P(k, j);
                     }
                 }
-                double* kad_row = &Kad.data()[static_cast<size_t>(a) * nd];
-                s8_sum_rows(kad_row, kad_row, coef, b_rows, terms, static_cast<size_t>(nd));
+                double* kad_row = &Kad.data()[static_cast<size_t>(a) * nb];
+                s8_sum_rows(kad_row, kad_row, coef, b_rows, terms, static_cast<size_t>(nb));
                 for (int t = 0; t < rows; ++t) Ra(a) += w * p[t] * res[strained[t]];
             }
         }

@@ -1,0 +1,121 @@
+// The director-shell triangle with the edge-smoothed membrane strain: its
+// edge neighbours (found once the mesh is complete), the support nodes they
+// bring, and the smoothed membrane rows of its linear stiffness.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothing.h"
+
+#include "fem_kernel/node/Node.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+int ElementShell8::smoothing_transfer = static_cast<int>(S8SmoothingTransfer::kProjection);
+
+void ElementShell8::set_Smoothing_Neighbours(Node* const opposite[3]) {
+    std::vector<Node*> support;
+    for (int k = 0; k < 3; ++k) {
+        smoothing_opposite[k] = opposite[k];
+        if (opposite[k]) support.push_back(opposite[k]);
+    }
+    set_Support_Nodes(support);
+}
+
+bool ElementShell8::smoothing_On() const {
+    return smoothing_opposite[0] || smoothing_opposite[1] || smoothing_opposite[2];
+}
+
+bool ElementShell8::smoothing_Reference(SmoothingRows& rows) const {
+    double X[kS8SmoothNodes][3] = {};
+    bool present[3];
+    for (int k = 0; k < 3; ++k) {
+        X[k][0] = nodes[k]->get_X();
+        X[k][1] = nodes[k]->get_Y();
+        X[k][2] = nodes[k]->get_Z();
+        rows.column[k] = 6 * k;
+    }
+    // The support nodes follow the own nodes in edge order.
+    int next = 3;
+    for (int k = 0; k < 3; ++k) {
+        present[k] = smoothing_opposite[k] != nullptr;
+        rows.column[3 + k] = -1;
+        if (!present[k]) continue;
+        const Node* node = smoothing_opposite[k];
+        X[3 + k][0] = node->get_X();
+        X[3 + k][1] = node->get_Y();
+        X[3 + k][2] = node->get_Z();
+        rows.column[3 + k] = 6 * next++;
+    }
+    rows.dofs = 6 * next;
+    S8SmoothingGeometry g;
+    int which = 0;
+    if (!s8_smoothing_geometry(X, present, g, which, static_cast<S8SmoothingTransfer>(smoothing_transfer)))
+        return false;
+    s8_smoothed_membrane_domains(g, nullptr, true, rows.membrane);
+    return true;
+}
+
+void ElementShell8::SmoothingRows::fill(double r, double s, Matrix& B) const {
+    double E[3], Bs[3][kS8SmoothDofs];
+    s8_smoothed_membrane_at(membrane, r, s, E, Bs);
+    // Kernel rows E11, E12 (engineering), E22: the element's rows 0, 1, 3.
+    static const int element_row[3] = {0, 1, 3};
+    for (int row = 0; row < 3; ++row) {
+        double* b = &B.data()[static_cast<size_t>(element_row[row]) * B.size2()];
+        std::fill(b, b + B.size2(), 0.0);
+        for (int slot = 0; slot < kS8SmoothNodes; ++slot) {
+            if (column[slot] < 0) continue;
+            // Only the displacements enter the membrane strain.
+            for (int i = 0; i < 3; ++i) b[column[slot] + i] = Bs[row][6 * slot + i];
+        }
+    }
+}
+
+namespace {
+
+// An edge by its two nodes, in a fixed order.
+using EdgeKey = std::pair<const Node*, const Node*>;
+
+EdgeKey edge_Key(const Node* a, const Node* b) { return a < b ? EdgeKey(a, b) : EdgeKey(b, a); }
+
+}  // namespace
+
+void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
+    // The triangles that smooth, grouped by property: a neighbour has the
+    // same property (thickness, material law and rules).
+    std::map<const PropertyShell8*, std::vector<ElementShell8*>> groups;
+    for (ElementBasis* element : elements) {
+        auto* shell = dynamic_cast<ElementShell8*>(element);
+        if (shell && shell->triangle_Thickness()) groups[shell->get_Property()].push_back(shell);
+    }
+    for (auto& group : groups) {
+        // Every edge with the triangles (and their edge index) on it.
+        std::map<EdgeKey, std::vector<std::pair<ElementShell8*, int>>> edges;
+        for (ElementShell8* triangle : group.second) {
+            const std::vector<Node*>& n = triangle->get_Nodes();
+            for (int k = 0; k < 3; ++k) edges[edge_Key(n[k], n[(k + 1) % 3])].emplace_back(triangle, k);
+        }
+        for (ElementShell8* triangle : group.second) {
+            const std::vector<Node*>& n = triangle->get_Nodes();
+            Node* opposite[3] = {nullptr, nullptr, nullptr};
+            for (int k = 0; k < 3; ++k) {
+                // An edge of exactly two triangles; a branch or a boundary
+                // leaves the edge without a neighbour.
+                const auto& on_edge = edges[edge_Key(n[k], n[(k + 1) % 3])];
+                if (on_edge.size() != 2) continue;
+                const auto& other = on_edge[0].first == triangle ? on_edge[1] : on_edge[0];
+                if (other.first == triangle) continue;
+                Node* candidate = other.first->get_Nodes()[(other.second + 2) % 3];
+                // A node the element holds already (or takes across another
+                // edge) gives no second strain of its own: that edge stays
+                // without a neighbour.
+                const bool known = std::find(n.begin(), n.end(), candidate) != n.end() ||
+                                   std::find(opposite, opposite + 3, candidate) != opposite + 3;
+                if (!known) opposite[k] = candidate;
+            }
+            triangle->set_Smoothing_Neighbours(opposite);
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_SHELL8_ELEMENTSHELL8_SMOOTHED_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_SHELL8_ELEMENTSHELL8_SMOOTHED_H
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothing.h"
+
+#include <vector>
+
+// The smoothed membrane strain of an undeformed triangle and where its
+// derivative goes in the element's DOFs over the assembly nodes.
+struct ElementShell8::SmoothingRows {
+    S8SmoothedMembrane membrane;
+    // First element DOF of each slot of the node set (-1: absent).
+    int column[kS8SmoothNodes];
+    // Element DOFs over the assembly nodes.
+    int dofs = 0;
+    // Rows 0, 1, 3 of B (12 x dofs) at (r, s): the smoothed membrane strain
+    // E11, E12 (engineering), E22; the other rows stay as they are.
+    void fill(double r, double s, Matrix& B) const;
+};
+
+// Finds the edge neighbours of every SHELL8 triangle under ANS among the
+// elements: the other triangle of the same property on an edge that exactly
+// two of them share. Sets each such triangle's neighbours (and with them its
+// support nodes); a triangle without any keeps none.
+void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements);
+
+#endif
