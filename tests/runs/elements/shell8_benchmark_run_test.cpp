@@ -212,11 +212,12 @@ TEST(Shell8Benchmarks, PinchedHemisphereWithAnEighteenDegreeHole) {
 // The published values: the roof 0.3024 and the cylinder 1.8248e-5 of
 // MacNeal and Harder's standard set of problems, the hemisphere 0.0924 of
 // the later literature (see pinched_Hemisphere). The roof and the cylinder
-// work by membrane action, which a triangle carries at constant strain: their
-// error falls about fourfold per halving of the cells, and the roof comes
-// within 3 % at 24 x 24 (the mesh the manual advises). The coarse bounds still
-// catch a triangle that locks (a locking one is 63 % to 68 % short on the
-// cylinder of 8 x 8 and 18 % to 23 % on the roof of 8 x 8).
+// work by membrane action. A triangle on its own carries it at constant
+// strain (then the roof is 13 % to 15 % short at 8 x 8 and 4 % to 5 % at
+// 16 x 16); smoothed with its edge neighbours' strains it comes within 6 %
+// at 8 x 8 and 2 % at 16 x 16 (the bounds here leave a little room). The coarse
+// bounds of the cylinder still catch a triangle that locks (a locking one is
+// 63 % to 68 % short on the cylinder of 8 x 8).
 TEST(Shell8Benchmarks, CurvedThinShellsOfTrianglesOfEveryCut) {
     struct Case {
         const char* shell;
@@ -228,10 +229,10 @@ TEST(Shell8Benchmarks, CurvedThinShellsOfTrianglesOfEveryCut) {
         {"pinched hemisphere", pinched_Hemisphere, 8, 0.06},
         {"pinched hemisphere", pinched_Hemisphere, 16, 0.03},
         {"pinched hemisphere", pinched_Hemisphere, 32, 0.02},
-        {"Scordelis-Lo roof", scordelis_Lo_Roof, 8, 0.16},
-        {"Scordelis-Lo roof", scordelis_Lo_Roof, 16, 0.05},
-        {"Scordelis-Lo roof", scordelis_Lo_Roof, 24, 0.03},
-        {"Scordelis-Lo roof", scordelis_Lo_Roof, 32, 0.02},
+        {"Scordelis-Lo roof", scordelis_Lo_Roof, 8, 0.07},
+        {"Scordelis-Lo roof", scordelis_Lo_Roof, 16, 0.025},
+        {"Scordelis-Lo roof", scordelis_Lo_Roof, 24, 0.015},
+        {"Scordelis-Lo roof", scordelis_Lo_Roof, 32, 0.01},
         {"pinched cylinder", pinched_Cylinder, 8, 0.40},
         {"pinched cylinder", pinched_Cylinder, 16, 0.16},
         {"pinched cylinder", pinched_Cylinder, 32, 0.05},
