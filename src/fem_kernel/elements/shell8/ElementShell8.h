@@ -373,6 +373,10 @@ public:
     // also their derivative -Kaa^-1 Kad with respect to u (nhyb x 6n). The
     // element's kept enhanced-strain data are not changed.
     std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity);
+    // The same on the linear path for a triangle with the smoothed membrane
+    // rows: u over the assembly DOFs.
+    struct SmoothingRows;
+    std::vector<double> s8_eas_parameters_smoothed(const Vector& u, const SmoothingRows& smoothed);
     // The factors of the enhanced parameters in the thickness strain E33 at
     // the in-plane point (r, s) and thickness coordinate zeta, on the base of
     // the stress routines (director scale 1); only the thickness rows count.
@@ -415,7 +419,6 @@ private:
     // neighbours, with its derivative over the assembly DOFs: false (rows
     // unusable) when the element or a neighbour is degenerate, which that
     // element's own checks then report.
-    struct SmoothingRows;
     bool smoothing_Reference(SmoothingRows& rows) const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:

@@ -476,6 +476,31 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     return alpha;
 }
 
+std::vector<double> ElementShell8::s8_eas_parameters_smoothed(const Vector& u, const SmoothingRows& smoothed) {
+    const std::vector<int> counts = eas_Counts();
+    const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
+    if (nhyb <= 0) return {};
+    const int nd = smoothed.dofs;
+    GaussPoints gp;
+    s8_integration_points(gp);
+    double h[9];
+    s8_nodal_thickness(h);
+    NodalArray X, A3, x, a3;
+    nodal_Arrays(X, A3, false, h);
+    std::copy(&X[0][0], &X[0][0] + 27, &x[0][0]);
+    std::copy(&A3[0][0], &A3[0][0] + 27, &a3[0][0]);
+    // The undeformed element's equation Kaa alpha + Kad u = 0, Kad over the
+    // assembly DOFs of the smoothed membrane rows.
+    Matrix K = ublas::zero_matrix<double>(nd, nd), mass, Kad, Kaa;
+    Vector Ra;
+    integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, nullptr, 0.0, false, K, mass, nullptr, Kad, Kaa, Ra,
+                        &smoothed);
+    const Vector delta = ublas::prod(s8_eas_inverse(Kaa), Vector(ublas::prod(Kad, u)));
+    std::vector<double> alpha(static_cast<size_t>(nhyb), 0.0);
+    for (int a = 0; a < nhyb; ++a) alpha[a] = -delta(a);
+    return alpha;
+}
+
 void ElementShell8::s8_eas_thickness_row(double r, double s, double zeta, std::vector<double>& row) const {
     const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);

@@ -73,6 +73,32 @@ void ElementShell8::SmoothingRows::fill(double r, double s, Matrix& B) const {
     }
 }
 
+void ElementShell8::SmoothingRows::membrane_Change(double r, double s, const Vector& u, const StressArrays& arrays,
+                                                   double change[3]) const {
+    double E[3], Bs[3][kS8SmoothDofs];
+    s8_smoothed_membrane_at(membrane, r, s, E, Bs);
+    // The element's own linear membrane strain: base A_a = X_a - X_0 and its
+    // change d_a = u_a - u_0; rows A1.d1, A1.d2 + d1.A2, A2.d2.
+    double A[2][3], d[2][3];
+    for (int i = 0; i < 3; ++i)
+        for (int a = 0; a < 2; ++a) {
+            A[a][i] = arrays.X[i][a + 1] - arrays.X[i][0];
+            d[a][i] = arrays.u[i][a + 1] - arrays.u[i][0];
+        }
+    auto dot = [](const double* p, const double* q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+    const double own[3] = {dot(A[0], d[0]), dot(A[0], d[1]) + dot(d[0], A[1]), dot(A[1], d[1])};
+    for (int row = 0; row < 3; ++row) {
+        double smoothed = 0.0;
+        for (int slot = 0; slot < kS8SmoothNodes; ++slot) {
+            if (column[slot] < 0) continue;
+            for (int i = 0; i < 3; ++i) smoothed += Bs[row][6 * slot + i] * u(static_cast<size_t>(column[slot] + i));
+        }
+        // g11 and g22 change by twice the strain, g12 by the engineering shear.
+        const double factor = row == 1 ? 1.0 : 2.0;
+        change[row] = factor * (smoothed - own[row]);
+    }
+}
+
 namespace {
 
 // An edge by its two nodes, in a fixed order.

@@ -17,6 +17,11 @@ struct ElementShell8::SmoothingRows {
     // Rows 0, 1, 3 of B (12 x dofs) at (r, s): the smoothed membrane strain
     // E11, E12 (engineering), E22; the other rows stay as they are.
     void fill(double r, double s, Matrix& B) const;
+    // The linear metric changes g11, g12, g22 (twice the strain rows) of the
+    // smoothed membrane strain at (r, s) minus those of the element's own,
+    // for the displacements u over the assembly DOFs; `arrays` hold the
+    // element's reference positions X and displacements u.
+    void membrane_Change(double r, double s, const Vector& u, const StressArrays& arrays, double change[3]) const;
 };
 
 // Finds the edge neighbours of every SHELL8 triangle under ANS among the

@@ -4,6 +4,7 @@
 // their derivatives with respect to the element DOFs.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyShell8.h"
@@ -228,9 +229,12 @@ struct PointState {
 // forward); otherwise the Green-Lagrange strain and the Cauchy stress in the
 // frame of the current base. `thickness_strain`: the enhanced thickness
 // strain E33 at the point, added to the strain of the displacements.
+// `membrane`: changes of the metric components g11, g12, g22 constant
+// through the thickness added to those of the displacements (null: none).
 static void point_Values(ElementShell8& element, const ElementShell8::StressArrays& arrays,
                          const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, bool linear,
-                         double thickness_strain, double values[3], PointState& st) {
+                         double thickness_strain, double values[3], PointState& st,
+                         const double* membrane = nullptr) {
     double r = 0.0, s = 0.0;
     point_Coordinates(gp, lr, ls, n, r, s);
     ElementShell8::s8_shapefunctions(st.N, st.dN, r, s, n, 1);
@@ -261,6 +265,12 @@ static void point_Values(ElementShell8& element, const ElementShell8::StressArra
         }
     }
     dg[2][2] += 2.0 * thickness_strain;
+    if (membrane) {
+        dg[0][0] += membrane[0];
+        dg[0][1] += membrane[1];
+        dg[1][0] += membrane[1];
+        dg[1][1] += membrane[2];
+    }
     double E[6], C[6][6];
     element.s8tmat_deriv(dg, st.ref.imetric, st.S, E, C);
     st.Gcontra = to_Mat3(st.ref.contra);
@@ -311,19 +321,31 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
     // The enhanced thickness strain of the displacements written: without
     // it the 3-D material law would add a thickness stress.
-    const std::vector<double> alpha = s8_eas_parameters(u, linear, nullptr);
+    // A triangle with neighbours writes, on the linear path, the stresses of
+    // the smoothed membrane strain its linear stiffness rests on.
+    thread_local SmoothingRows smoothed;
+    Vector u_all;
+    const bool smoothing = linear && triangle_Thickness() && smoothing_On() && smoothing_Reference(smoothed) &&
+                           (u_all = get_Own_Dof_Results(1)).size() == static_cast<size_t>(smoothed.dofs);
+    const std::vector<double> alpha =
+        smoothing ? s8_eas_parameters_smoothed(u_all, smoothed) : s8_eas_parameters(u, linear, nullptr);
     std::vector<double> row_Eas;
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const size_t row = static_cast<size_t>(lr * ns + ls);
             double r = 0.0, s = 0.0;
             point_Coordinates(gp, lr, ls, n, r, s);
+            // The smoothed membrane metric change in place of the element's
+            // own (both linear in the displacements, constant in zeta).
+            double membrane[3] = {0.0, 0.0, 0.0};
+            if (smoothing) smoothed.membrane_Change(r, s, u_all, arrays, membrane);
             for (int side = 0; side < 2; ++side) {
                 const double zeta = side == 0 ? -1.0 : 1.0;
                 s8_eas_thickness_row(r, s, zeta, row_Eas);
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st,
+                             smoothing ? membrane : nullptr);
                 // Columns 0, 2, 4 top; 1, 3, 5 bottom.
                 for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
             }

@@ -5,6 +5,7 @@
 
 #include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
 
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +202,61 @@ TEST(Shell8SmoothedElement, RigidMotionsOfACurvedPatchStrainNothing) {
                 EXPECT_EQ(most, 3u) << surface.name << ", diagonal " << diagonal;
             }
     ElementShell8::smoothing_transfer = saved_transfer;
+}
+
+// Two right triangles e = (0, 0), (1, 0), (0, 1) and n = (1, 0), (1, 1),
+// (0, 1) of equal area sharing e's edge 1, Poisson's ratio 0: node (1, 1)
+// alone moves by d along x. n's own strain is then that of
+// u_x = d (x + y - 1): e_xx = d, gamma_xy = d; e's own strain is zero. The
+// linear stresses e writes take the smoothed strain: at its point (1/2, 1/2)
+// on the shared edge the mean of the two, e_xx = d/2, gamma_xy = d/2, so
+// sigma = E d/2, tau = E d/4, sigma_I,II = E d (1 +- sqrt 2)/4 and von Mises
+// E d sqrt(7)/4 on both faces; at its other two points (edges without a
+// neighbour) its own, zero. The same pair tilted about x or turned about z
+// (d along the turned x axis) writes the same values.
+TEST(Shell8SmoothedElement, LinearStressesAreThoseOfTheSmoothedMembraneStrain) {
+    struct Case {
+        const char* name;
+        double tilt, turn;  // radians about x, then about z
+    };
+    const Case cases[] = {{"flat", 0.0, 0.0}, {"tilted 30 degrees", M_PI / 6, 0.0}, {"turned 70 degrees", 0.0, 1.2}};
+    const double E = 1e6, d = 1e-4;
+    for (const Case& c : cases) {
+        Options o;
+        o.E = E;
+        o.nu = 0.0;
+        Model m(o);
+        auto place = [&](double x, double y) {
+            // Tilt about x, then turn about z.
+            const double p[3] = {x, y * std::cos(c.tilt), y * std::sin(c.tilt)};
+            return std::array<double, 3>{p[0] * std::cos(c.turn) - p[1] * std::sin(c.turn),
+                                         p[0] * std::sin(c.turn) + p[1] * std::cos(c.turn), p[2]};
+        };
+        const double xy[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& p : xy) {
+            const auto q = place(p[0], p[1]);
+            m.node(q[0], q[1], q[2]);
+        }
+        ElementShell8* e = m.element({m.nodes[0], m.nodes[1], m.nodes[2]});
+        m.element({m.nodes[1], m.nodes[3], m.nodes[2]});
+        s8_set_triangle_neighbours(basis_List(m.elements));
+        ASSERT_EQ(e->get_Smoothing_Neighbour(1), m.nodes[3]) << c.name;
+        const auto x_axis = place(1.0, 0.0);
+        const int types[6] = {DISP_X, DISP_Y, DISP_Z, DIR_DIFF_SHELL8_X, DIR_DIFF_SHELL8_Y, DIR_DIFF_SHELL8_Z};
+        for (size_t k = 0; k < 4; ++k)
+            for (int j = 0; j < 6; ++j)
+                m.nodes[k]->get_Dof(types[j])->set_Own_Result(1, k == 3 && j < 3 ? d * x_axis[j] : 0.0);
+        Matrix S;
+        std::vector<int> codes;
+        e->comp_Stress(S, codes, ElementBasis::StressStrain::Linear);
+        ASSERT_EQ(S.size1(), 3u) << c.name;
+        const double shared[3] = {E * d * (1 + std::sqrt(2.0)) / 4, E * d * (1 - std::sqrt(2.0)) / 4,
+                                  E * d * std::sqrt(7.0) / 4};
+        for (size_t point = 0; point < 3; ++point)
+            for (size_t column = 0; column < 6; ++column) {
+                const double expected = point == 1 ? shared[column / 2] : 0.0;
+                EXPECT_NEAR(S(point, column), expected, 1e-9 * E * d)
+                    << c.name << ", point " << point << ", column " << column;
+            }
+    }
 }
