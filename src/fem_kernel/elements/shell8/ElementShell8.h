@@ -372,11 +372,11 @@ public:
     // Newton passes that start from the kept parameters. With `sensitivity`
     // also their derivative -Kaa^-1 Kad with respect to u (nhyb x 6n). The
     // element's kept enhanced-strain data are not changed.
-    std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity);
-    // The same on the linear path for a triangle with the smoothed membrane
-    // rows: u over the assembly DOFs.
+    // With `smoothed` (a triangle's smoothed membrane rows; the linear path
+    // only) u and the sensitivity span the assembly DOFs.
     struct SmoothingRows;
-    std::vector<double> s8_eas_parameters_smoothed(const Vector& u, const SmoothingRows& smoothed);
+    std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity,
+                                          const SmoothingRows* smoothed = nullptr);
     // The factors of the enhanced parameters in the thickness strain E33 at
     // the in-plane point (r, s) and thickness coordinate zeta, on the base of
     // the stress routines (director scale 1); only the thickness rows count.

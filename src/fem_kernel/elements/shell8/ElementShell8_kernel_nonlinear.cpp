@@ -433,12 +433,15 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     s8_symmetrize(K);
 }
 
-std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity) {
+std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity,
+                                                     const SmoothingRows* smoothed) {
     const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
     if (nhyb <= 0) return {};
     const int n = static_cast<int>(nodes.size());
-    const int nd = 6 * n;
+    // The smoothed membrane rows (linear path only) couple the assembly DOFs.
+    if (!linear) smoothed = nullptr;
+    const int nd = smoothed ? smoothed->dofs : 6 * n;
     GaussPoints gp;
     s8_integration_points(gp);
     double h[9];
@@ -449,7 +452,7 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     // = 0 is solved in one go; otherwise the displaced element, whose
     // residual Ra(alpha) is driven to zero by Newton passes from the kept
     // parameters (it is linear in alpha: the second pass only confirms).
-    displaced_Arrays(X, A3, linear ? Vector(nd, 0.0) : u, n, x, a3);
+    displaced_Arrays(X, A3, linear ? Vector(6 * n, 0.0) : u, n, x, a3);
     std::vector<double> alpha(static_cast<size_t>(nhyb), 0.0);
     // A state not made yet holds zeros, as the start alpha.
     if (!linear && eas_data && eas_data->alpha_stored.size() == alpha.size()) alpha = eas_data->alpha_stored;
@@ -460,7 +463,7 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     for (int pass = 0; pass < max_passes; ++pass) {
         K = ublas::zero_matrix<double>(nd, nd);
         integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, linear ? nullptr : alpha.data(), 0.0, false, K,
-                            mass, nullptr, Kad, Kaa, Ra);
+                            mass, nullptr, Kad, Kaa, Ra, smoothed);
         Kinv = s8_eas_inverse(Kaa);
         const Vector rhs = linear ? Vector(ublas::prod(Kad, u)) : Ra;
         const Vector delta = ublas::prod(Kinv, rhs);
@@ -473,31 +476,6 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
         if (change <= 1e-10 * size) break;
     }
     if (sensitivity) *sensitivity = -ublas::prod(Kinv, Kad);
-    return alpha;
-}
-
-std::vector<double> ElementShell8::s8_eas_parameters_smoothed(const Vector& u, const SmoothingRows& smoothed) {
-    const std::vector<int> counts = eas_Counts();
-    const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
-    if (nhyb <= 0) return {};
-    const int nd = smoothed.dofs;
-    GaussPoints gp;
-    s8_integration_points(gp);
-    double h[9];
-    s8_nodal_thickness(h);
-    NodalArray X, A3, x, a3;
-    nodal_Arrays(X, A3, false, h);
-    std::copy(&X[0][0], &X[0][0] + 27, &x[0][0]);
-    std::copy(&A3[0][0], &A3[0][0] + 27, &a3[0][0]);
-    // The undeformed element's equation Kaa alpha + Kad u = 0, Kad over the
-    // assembly DOFs of the smoothed membrane rows.
-    Matrix K = ublas::zero_matrix<double>(nd, nd), mass, Kad, Kaa;
-    Vector Ra;
-    integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, nullptr, 0.0, false, K, mass, nullptr, Kad, Kaa, Ra,
-                        &smoothed);
-    const Vector delta = ublas::prod(s8_eas_inverse(Kaa), Vector(ublas::prod(Kad, u)));
-    std::vector<double> alpha(static_cast<size_t>(nhyb), 0.0);
-    for (int a = 0; a < nhyb; ++a) alpha[a] = -delta(a);
     return alpha;
 }
 

@@ -328,7 +328,7 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     const bool smoothing = linear && triangle_Thickness() && smoothing_On() && smoothing_Reference(smoothed) &&
                            (u_all = get_Own_Dof_Results(1)).size() == static_cast<size_t>(smoothed.dofs);
     const std::vector<double> alpha =
-        smoothing ? s8_eas_parameters_smoothed(u_all, smoothed) : s8_eas_parameters(u, linear, nullptr);
+        smoothing ? s8_eas_parameters(u_all, true, nullptr, &smoothed) : s8_eas_parameters(u, linear, nullptr);
     std::vector<double> row_Eas;
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
