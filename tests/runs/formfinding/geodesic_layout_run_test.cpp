@@ -790,6 +790,9 @@ struct LineModel {
     int n;
     std::vector<LineEnds> lines;
     Cut cut = Cut::own;
+    std::string hips_Held = " DISP_Z";  // the roof's: the axes its hip nodes are held in
+    int rows = 0;  // the tent's squares along its ridge (n where 0)
+    int held_Row = 0;  // a row j of the tent's nodes held in DISP_Z too, crossing the ridge (0: none)
 };
 
 // The four listings of a set of lines: as given, every line from its other
@@ -831,8 +834,10 @@ Grid roof(int n) {
 // over the faces from a's round either way to b's, each face crossed
 // straight between points of its hips (the faces are flat), those points
 // found by ternary search along each hip from the apex (the length is
-// convex in them), the shorter way of the two.
-double over_Roof(const Point& a, const Point& b) {
+// convex in them), the shorter way of the two. With `at_Nodes_Of` n > 0
+// the hips are crossed at nodes of the roof of n x n squares alone (t = 2 m
+// / n, 0 < m < n / 2), every choice of them tried.
+double over_Roof(const Point& a, const Point& b, int at_Nodes_Of = 0) {
     const auto face = [](const Point& p) {  // 0: x >= |y|, then counterclockwise
         return p[0] >= std::fabs(p[1]) ? 0 : p[1] >= std::fabs(p[0]) ? 1 : -p[0] >= std::fabs(p[1]) ? 2 : 3;
     };
@@ -847,6 +852,14 @@ double over_Roof(const Point& a, const Point& b) {
                 const Point p = on_Hip(hips[h], t);
                 return length(from, p) + shortest(p, hips, h + 1);
             };
+            if (at_Nodes_Of > 0) {
+                double least = -1.0;
+                for (int m = 1; 2 * m < at_Nodes_Of; ++m) {
+                    const double way = via(2.0 * m / at_Nodes_Of);
+                    if (least < 0.0 || way < least) least = way;
+                }
+                return least;
+            }
             double lo = 0.0, hi = 1.0;
             for (int step = 0; step < 60; ++step) {
                 const double t1 = lo + (hi - lo) / 3.0, t2 = hi - (hi - lo) / 3.0;
@@ -869,7 +882,7 @@ double over_Roof(const Point& a, const Point& b) {
 
 Grid line_Grid(const LineModel& m) {
     Grid g = m.surface == Surface::cylinder ? cylinder(m.n)
-             : m.surface == Surface::tent   ? tent(m.n)
+             : m.surface == Surface::tent   ? tent(m.n, false, m.rows)
              : m.surface == Surface::roof   ? roof(m.n)
                                             : sphere_Cap(m.n);
     if (m.cut == Cut::along) g.flipped = nullptr;
@@ -885,15 +898,18 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
     for (const LineEnds& l : lines) given.push_back({g.id(l[0][0], l[0][1]), g.id(l[1][0], l[1][1])});
     if (m.surface == Surface::tent) {
         std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
-        for (int j = 1; j < m.n; ++j) ridge += "  NODE " + std::to_string(g.id(m.n / 2, j)) + " DISP_Z\n";
+        for (int j = 1; j < g.ny; ++j) ridge += "  NODE " + std::to_string(g.id(m.n / 2, j)) + " DISP_Z\n";
+        if (m.held_Row > 0)
+            for (int i = 1; i < m.n; ++i)
+                if (2 * i != m.n) ridge += "  NODE " + std::to_string(g.id(i, m.held_Row)) + " DISP_Z\n";
         return run_olvex_on(grid_Model(g) + ridge +
                             tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
     }
     if (m.surface == Surface::roof) {
         std::string hips = "BC-DIRICHLET 2 : SPC-ZERO\n";
         for (int j = 1; j < m.n; ++j) {
-            hips += "  NODE " + std::to_string(g.id(j, j)) + " DISP_Z\n";
-            if (2 * j != m.n) hips += "  NODE " + std::to_string(g.id(m.n - j, j)) + " DISP_Z\n";
+            hips += "  NODE " + std::to_string(g.id(j, j)) + m.hips_Held + "\n";
+            if (2 * j != m.n) hips += "  NODE " + std::to_string(g.id(m.n - j, j)) + m.hips_Held + "\n";
         }
         return run_olvex_on(grid_Model(g) + hips +
                             tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
@@ -1043,12 +1059,14 @@ TEST(GeodesicLayoutRun, ALineCrossedAtTwoPlacesIsTheSameWhicheverEndIsWrittenFir
 // crossing node instead of crossing it there, and a triangle collapsed).
 // Four helices, the two above and the same one column
 // over, crossing in a rhombus half an edge across (9 regions) on 48
-// squares; on 24 the rhombus is an edge across and the mesh has no node
-// inside it: refused, nothing written, naming the same nodes in every
-// listing. Two of its pairs meet exactly halfway between two nodes of a row
-// (i = 12.5 at j = 11 and j = 13), and such a tie goes to the node first in
-// (x, y, z) order, of the lower x: (13, 11) and (13, 13), nodes 289 and 339
-// (by the listing it named 288 or 289). On the sphere cap of 24 squares (the
+// squares, and on 24, where the rhombus is an edge across and the mesh has
+// no node inside it (9 regions): two of its pairs meet exactly halfway
+// between two nodes of a row (i = 12.5 at j = 11 and j = 13), such a tie
+// going to the node first in (x, y, z) order, of the lower x, (13, 11) and
+// (13, 13), in every listing. It was refused, naming nodes 289, 313, 314
+// and 339, though a sound layout exists there (see
+// ARhombusOfFourHelicesOnTheCutAlongHasASoundLayoutByHand: the squares are
+// cut along (i, j) to (i + 1, j + 1)). On the sphere cap of 24 squares (the
 // own axis) the diagonals and a line from (12, 2) to (13, 22), crossing
 // pairwise within an edge and bounding one small triangle (2 regions).
 // Each pair's crossing was placed at its nearest node alone: the runs ended
@@ -1065,7 +1083,7 @@ TEST(GeodesicLayoutRun, LinesCrossingPairwiseWithinAnEdgeOrTwoCrossEachAtItsOwnN
         {{Surface::cylinder, 24, {a24, b24, {{{12, 0}, {13, 24}}}}}, 7},
         {{Surface::cylinder, 24, {a24, b24, {{{13, 0}, {13, 24}}}}}, 7},
         {{Surface::cylinder, 24, {a24, b24, {{{14, 0}, {13, 24}}}}}, 7},
-        {{Surface::cylinder, 24, {a24, b24, {{{7, 0}, {19, 24}}}, {{{19, 0}, {7, 24}}}}}, 0},
+        {{Surface::cylinder, 24, {a24, b24, {{{7, 0}, {19, 24}}}, {{{19, 0}, {7, 24}}}}}, 9},
         {{Surface::cap, 24, {{{{4, 4}, {20, 20}}}, {{{4, 20}, {20, 4}}}, {{{12, 2}, {13, 22}}}}}, 2},
         {{Surface::cylinder, 48, {a48, b48, {{{24, 0}, {26, 48}}}}}, 7},
         {{Surface::cylinder, 48, {a48, b48, {{{14, 0}, {38, 48}}}, {{{38, 0}, {14, 48}}}}}, 9},
@@ -1393,6 +1411,24 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachThei
     }
 }
 
+namespace {
+
+// Four lines crossing in a rhombus: from `low` to `high` and from (high's
+// i, low's j) to (low's i, high's j), and the same two one column over.
+LineModel rhombus_Lines(Surface surface, int n, Node2 low, Node2 high, Cut cut) {
+    const auto [i0, j0] = low;
+    const auto [i1, j1] = high;
+    return LineModel{surface,
+                     n,
+                     {{{{i0, j0}, {i1, j1}}},
+                      {{{i1, j0}, {i0, j1}}},
+                      {{{i0 + 1, j0}, {i1 + 1, j1}}},
+                      {{{i1 + 1, j0}, {i0 + 1, j1}}}},
+                     cut};
+}
+
+}  // namespace
+
 // Four lines crossing in a rhombus half an edge across on the quarter
 // cylinder cut by alternating diagonals: the helices from (n/4, 0) to
 // (3n/4, n) and back, and the same one column over, crossing at (n/2, n/2),
@@ -1415,16 +1451,8 @@ TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnAlternatingDiagonalsAreEach
         LineModel model;
         size_t regions;
     };
-    const auto rhombus = [](Surface surface, int n, std::array<int, 2> low, std::array<int, 2> high) {
-        const auto [i0, j0] = low;
-        const auto [i1, j1] = high;
-        return LineModel{surface,
-                         n,
-                         {{{{i0, j0}, {i1, j1}}},
-                          {{{i1, j0}, {i0, j1}}},
-                          {{{i0 + 1, j0}, {i1 + 1, j1}}},
-                          {{{i1 + 1, j0}, {i0 + 1, j1}}}},
-                         Cut::alternating};
+    const auto rhombus = [](Surface surface, int n, Node2 low, Node2 high) {
+        return rhombus_Lines(surface, n, low, high, Cut::alternating);
     };
     const auto helices = [&rhombus](int n) { return rhombus(Surface::cylinder, n, {n / 4, 0}, {3 * n / 4, n}); };
     const std::vector<Case> cases = {
@@ -1443,6 +1471,178 @@ TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnAlternatingDiagonalsAreEach
             expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
         }
     }
+}
+
+namespace {
+
+// A layout of the rhombus of four helices (see rhombus_Lines) from (n/4, 0)
+// to (3n/4, n), back, and the same one column over, on n x n squares cut
+// along (i, j) to (i + 1, j + 1), derived by hand (n a multiple of 4).
+// Counted in rows jl = j - n/2 and columns from i = n/2, the lines meet at
+// (0, 0), (1, 0) and halfway between two nodes at (1/2, 1) and (1/2, -1).
+// The two climbing with the diagonals take one node a row, on their line at
+// even rows and beside it at odd rows, the first line to the left but at
+// row 1 (so it reaches (1, 1)), the third always to the right. The two
+// climbing against the diagonals take two nodes at some rows, joined by an
+// edge across: each turns a column every two rows, and the two side by
+// side one column apart cannot both turn at the same rows (they would share
+// the node between them). Above the crossings the left one turns at the
+// even rows and the right one at the odd rows after, below them the right
+// one at the even rows and the left one at the odd rows after, each running
+// up to a column off its line. Each line's nodes from its end at j = 0.
+std::vector<std::vector<Node2>> rhombus_Along_By_Hand(int n) {
+    const int h = n / 2;
+    std::vector<std::vector<Node2>> paths(4);
+    // With the diagonals: the line i = c + j / 2 (in local columns and rows).
+    const auto with = [&](int c, bool right, int exception) {
+        std::vector<Node2> path;
+        for (int jl = -h; jl <= h; ++jl) {
+            const int twice = 2 * c + jl;  // twice the line's column
+            const bool odd = (twice % 2) != 0;
+            const int at = odd ? (twice - 1) / 2 + ((right != (jl == exception)) ? 1 : 0) : twice / 2;
+            path.push_back({h + at, h + jl});
+        }
+        return path;
+    };
+    // Against them, the line i = c - j / 2: the leftmost node of each row
+    // (`lo`); a row is entered where the row below was left.
+    const auto against = [&](const std::function<int(int)>& lo) {
+        std::vector<Node2> path;
+        for (int jl = -h; jl <= h; ++jl) {
+            const int enter = jl == -h ? lo(jl) : path.back()[0] - h;
+            for (int i = enter; i >= lo(jl); --i) path.push_back({h + i, h + jl});
+        }
+        return path;
+    };
+    const auto floor_Half = [](int twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
+    paths[0] = with(0, false, 1);
+    paths[2] = with(1, true, h + 1);
+    // The left one: at its line or half a column left, a column left where
+    // it turns at the even rows from the crossings up (and at row 0).
+    paths[1] = against([&](int jl) {  // i = -jl / 2
+        return floor_Half(-jl) - ((jl % 2 == 0 && jl >= 0 && jl < h) ? 1 : 0);
+    });
+    // The right one: at its line or half a column right of it below the
+    // crossings, half a column left above them.
+    paths[3] = against([&](int jl) {  // i = 1 - jl / 2
+        return jl <= -1 ? 1 - floor_Half(jl) : 1 + floor_Half(-jl);
+    });
+    return paths;
+}
+
+// Whether two lines' edges interleave at node x: one of b's neighbours
+// there lies between a's two neighbours going round x, the other outside.
+bool interleave(const Node2& x, const std::array<Node2, 2>& a, const std::array<Node2, 2>& b) {
+    const auto angle = [&x](const Node2& y) {
+        const double t = std::atan2(y[1] - x[1], y[0] - x[0]);
+        return t < 0.0 ? t + 2.0 * M_PI : t;
+    };
+    const auto between = [&](const Node2& y) {
+        const double from = angle(a[0]), to = angle(a[1]), at = angle(y);
+        return from < to ? (at > from && at < to) : (at > from || at < to);
+    };
+    return between(b[0]) != between(b[1]);
+}
+
+}  // namespace
+
+// A sound layout of the rhombus of four helices on the quarter cylinder cut
+// along (i, j) to (i + 1, j + 1) exists on 24, 36, 48 and 60 squares (see
+// rhombus_Along_By_Hand): each line from its end to its end over edges of the
+// mesh, each node in the column of its line or the next (up to a column off
+// it), each pair that crosses sharing one node, where their edges interleave,
+// and the two pairs side by side sharing none (so no edge either). A refusal
+// there refuses a layout that exists.
+TEST(GeodesicLayoutRun, ARhombusOfFourHelicesOnTheCutAlongHasASoundLayoutByHand) {
+    for (int n : {24, 36, 48, 60}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const LineModel m = rhombus_Lines(Surface::cylinder, n, {n / 4, 0}, {3 * n / 4, n}, Cut::along);
+        const std::vector<std::vector<Node2>> paths = rhombus_Along_By_Hand(n);
+        for (size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE("line " + std::to_string(k + 1));
+            const std::vector<Node2>& path = paths[k];
+            ASSERT_GE(path.size(), 2u);
+            EXPECT_EQ(path.front(), m.lines[k][0]);
+            EXPECT_EQ(path.back(), m.lines[k][1]);
+            const LineEnds& l = m.lines[k];
+            for (size_t p = 0; p < path.size(); ++p) {
+                // The line's column at the node's row, twice over.
+                const int twice = 2 * l[0][0] * n + 2 * (l[1][0] - l[0][0]) * path[p][1];
+                EXPECT_LE(std::abs(2 * n * path[p][0] - twice), 2 * n) << "node " << p;
+                if (p == 0) continue;
+                const int di = path[p][0] - path[p - 1][0], dj = path[p][1] - path[p - 1][1];
+                const bool edge = (std::abs(di) + std::abs(dj) == 1) || (di == dj && std::abs(di) == 1);
+                EXPECT_TRUE(edge) << "nodes " << p - 1 << " and " << p;
+                EXPECT_GE(path[p][0], 0);
+                EXPECT_LE(path[p][0], n);
+            }
+        }
+        for (size_t k = 0; k < 4; ++k)
+            for (size_t l = k + 1; l < 4; ++l) {
+                SCOPED_TRACE("lines " + std::to_string(k + 1) + " and " + std::to_string(l + 1));
+                std::vector<std::array<size_t, 2>> shared;
+                for (size_t p = 0; p < paths[k].size(); ++p)
+                    for (size_t q = 0; q < paths[l].size(); ++q)
+                        if (paths[k][p] == paths[l][q]) shared.push_back({p, q});
+                const bool cross = (k + l) % 2 == 1;  // 1 and 3, 2 and 4 run side by side
+                ASSERT_EQ(shared.size(), cross ? 1u : 0u);
+                if (!cross) continue;
+                const auto [p, q] = shared[0];
+                ASSERT_TRUE(p > 0 && p + 1 < paths[k].size() && q > 0 && q + 1 < paths[l].size());
+                EXPECT_TRUE(interleave(paths[k][p], {paths[k][p - 1], paths[k][p + 1]},
+                                       {paths[l][q - 1], paths[l][q + 1]}))
+                    << "at (" << paths[k][p][0] << ", " << paths[k][p][1] << ")";
+            }
+    }
+}
+
+// The rhombus of four helices on the quarter cylinder cut along (i, j) to
+// (i + 1, j + 1), which has a sound layout (see above): from (n/4, 0) to
+// (3n/4, n), back, and the same one column over, on 24, 36, 48 and 60
+// squares. In every listing (as given, reversed, reordered, both) the run
+// ends with 0, each line within 0.01 % of its helix sqrt((pi/4)^2 + 1) =
+// 1.271553 (see expect_Geodesic) and the same length from its other end
+// (1e-6), and the lines cut 1 + 4 + 4 = 9 regions. The own axis: the sphere
+// cap of 24 squares cut alike, four lines from rim to rim climbing two rows
+// a column, from (8, 0) to (16, 24), back, and the same one column over (9
+// regions, each line within 0.05 % of its great circle). The two lines
+// climbing against the diagonals turn a column over two rows each; laid by
+// the routes nearest them, both turned at the same rows over the nodes
+// between them, the one laid first left the other no way to its end, and
+// every run was refused ("cross pairwise at nodes ..., two edges or less
+// apart": 289, 313, 314 and 339 on 24 squares).
+namespace {
+
+void expect_Rhombi_Alike_In_Every_Listing(const std::vector<LineModel>& models) {
+    for (const LineModel& m : models) {
+        std::vector<double> first_Lengths;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE(std::string(m.surface == Surface::cylinder ? "cylinder" : "sphere cap") +
+                         " n = " + std::to_string(m.n) + ", lines " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            expect_Run_Alike_In_Every_Listing(m, lines, r, 9, which, first_Lengths);
+        }
+    }
+}
+
+LineModel helices_Along(int n) { return rhombus_Lines(Surface::cylinder, n, {n / 4, 0}, {3 * n / 4, n}, Cut::along); }
+
+}  // namespace
+
+// (The meshes split over three tests, each a few minutes at most on a
+// loaded machine.)
+TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnTheCutAlongAreEachTheirGeodesicInEveryListing) {
+    expect_Rhombi_Alike_In_Every_Listing(
+        {helices_Along(24), helices_Along(36), rhombus_Lines(Surface::cap, 24, {8, 0}, {16, 24}, Cut::along)});
+}
+
+TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnTheCutAlongOf48SquaresAreEachTheirGeodesicInEveryListing) {
+    expect_Rhombi_Alike_In_Every_Listing({helices_Along(48)});
+}
+
+TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnTheCutAlongOf60SquaresAreEachTheirGeodesicInEveryListing) {
+    expect_Rhombi_Alike_In_Every_Listing({helices_Along(60)});
 }
 
 // A line from a node to itself has no length and cuts nothing: refused
@@ -1923,6 +2123,268 @@ TEST(GeodesicLayoutRun, LinesCrossingAtOrBesideAHeldRidgeNodeMeetTheRidgeAsOften
                          std::to_string(c.model.n) + (c.model.cut == Cut::alternating ? " alternating," : ",") +
                          " lines" + ends_Named(c.model.lines) + " " + kListings[which]);
             expect_Run_Alike_In_Every_Listing(c.model, lines, run_Lines(c.model, lines), c.regions, which, first);
+        }
+    }
+}
+
+// A line over the roof crosses its hips at hip nodes (no edge crosses a
+// hip). Held in DISP_Z (or in DISP_X and DISP_Y) a hip node slides along no
+// hip, so the line's geodesic, which crosses the hips between their nodes,
+// is out of its reach: each line is the shortest way over the roof's faces
+// (see over_Roof) within 0.01 %, or the run warns that it crosses held
+// ridges at nodes that cannot slide along them and says how much longer it
+// is, that figure within 0.005 (points of a per cent) of its excess over the
+// faces' shortest way; and it is no more than 0.1 % longer than the faces'
+// shortest way through hip nodes (the nearest to its geodesic's crossings
+// that it can reach). Lines (0, a) to (n, b), b - a = 0, 2, 4 and 8, over
+// two hips at different heights, and one whose trace ran over the apex,
+// where the four hips meet; on the tent (its ridge level, its nodes held in
+// DISP_Z slide along it) the same skewed lines are the unfolded straight
+// line and draw no warning. Each in every listing (see listing), of one
+// length (1e-6) in all, two Parts. The line from (0, 14) to (24, 18) came
+// out 0.148 % long with no word of why, and the lines traced over the apex,
+// (0, 12) to (24, 16) and (0, 10) to (24, 18), 3.4 % and 3.1 % long; on 36
+// x 36 squares, where the geodesics cross the hips up to three and a half
+// edges from the traced crossings, the lines were laid across the hips
+// there and came out 1.8 %, 3.4 % and 4.9 % long.
+TEST(GeodesicLayoutRun, LinesOverHeldHipsAreTheirShortestWayOverTheFacesOrSayHowMuchLonger) {
+    const auto across = [](int n, int a, int b) { return LineEnds{{{0, a}, {n, b}}}; };
+    std::vector<LineModel> models;
+    for (const LineEnds& l : {across(24, 16, 16), across(24, 15, 17), across(24, 14, 18), across(24, 12, 20),
+                              across(24, 12, 16), across(24, 10, 18), across(36, 21, 27), across(36, 18, 24),
+                              across(36, 20, 24)})
+        models.push_back({Surface::roof, l[1][0], {l}});
+    models.push_back({Surface::roof, 24, {across(24, 14, 18)}, Cut::own, " DISP_X DISP_Y"});
+    models.push_back({Surface::roof, 24, {across(24, 12, 16)}, Cut::own, " DISP_X DISP_Y"});
+    for (const LineEnds& l : {across(24, 14, 18), across(24, 10, 18)}) models.push_back({Surface::tent, 24, {l}});
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    for (const LineModel& m : models) {
+        const Grid g = line_Grid(m);
+        const LineEnds& l = m.lines.front();
+        const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+        // The shortest way over the faces: the roof's, or the tent's slopes
+        // unfolded about the ridge (each tan 30 deg).
+        const double faces = m.surface == Surface::roof
+                                 ? over_Roof(a, b)
+                                 : std::hypot((std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0), b[1] - a[1]);
+        double first = -1.0;
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE(std::string(m.surface == Surface::roof ? "roof, hips held in" + m.hips_Held : "tent") +
+                         ", n = " + std::to_string(m.n) + ", line" + ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, listing(m.lines, which));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 1u);
+            const double longer = 100.0 * (lengths[0] / faces - 1.0);
+            std::vector<double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned) && match[1] == "1") told.push_back(std::stod(match[2]));
+            }
+            if (told.empty())
+                EXPECT_LE(longer, 0.01) << lengths[0] << " against " << faces << ", no word of why";
+            else
+                EXPECT_NEAR(told.front(), longer, 0.005) << lengths[0] << " against " << faces;
+            // Crossing the hips at their nodes, it is no more than 0.1 % longer
+            // than the shortest way over the faces through hip nodes.
+            if (m.surface == Surface::roof) {
+                const double through_Nodes = over_Roof(a, b, m.n);
+                EXPECT_LE(lengths[0], through_Nodes * (1.0 + 1e-3)) << "against " << through_Nodes << " through hip nodes";
+            }
+            EXPECT_GE(longer, -0.01) << lengths[0] << " against " << faces;
+            EXPECT_EQ(part_Sizes(r.out_log).size(), 2u);
+            if (which == 0) first = lengths[0];
+            EXPECT_NEAR(lengths[0], first, 1e-6);
+        }
+    }
+}
+
+namespace {
+
+// The grid nodes sharing an edge with node p of a model's grid, by the
+// diagonal each square around p is cut by.
+std::vector<Node2> grid_Neighbours(const Grid& g, const Node2& p) {
+    const int i = p[0], j = p[1];
+    const auto square = [&g](int a, int b) { return a >= 0 && b >= 0 && a < g.nx && b < g.ny; };
+    const auto flip = [&g](int a, int b) { return g.flipped && g.flipped(a, b); };
+    std::vector<Node2> out;
+    for (const Node2& q : {Node2{i + 1, j}, Node2{i - 1, j}, Node2{i, j + 1}, Node2{i, j - 1}})
+        if (q[0] >= 0 && q[1] >= 0 && q[0] <= g.nx && q[1] <= g.ny) out.push_back(q);
+    if (square(i, j) && !flip(i, j)) out.push_back({i + 1, j + 1});
+    if (square(i - 1, j - 1) && !flip(i - 1, j - 1)) out.push_back({i - 1, j - 1});
+    if (square(i - 1, j) && flip(i - 1, j)) out.push_back({i - 1, j + 1});
+    if (square(i, j - 1) && flip(i, j - 1)) out.push_back({i + 1, j - 1});
+    return out;
+}
+
+// Where every edge neighbour of a line's end is a node of the held rim, the
+// line leaves the end over one of them, which cannot slide: those
+// neighbours; the end alone where it has a free neighbour.
+std::vector<Node2> held_Way_Out(const Grid& g, const Node2& end) {
+    const auto rim = [&g](const Node2& q) { return q[0] == 0 || q[1] == 0 || q[0] == g.nx || q[1] == g.ny; };
+    const std::vector<Node2> around = grid_Neighbours(g, end);
+    return std::all_of(around.begin(), around.end(), rim) ? around : std::vector<Node2>{end};
+}
+
+// The shortest way over the tent between two of its points: the straight
+// line over its slopes unfolded into one plane about the ridge x = 0.
+double over_Tent(const Point& a, const Point& b) {
+    const double across = a[0] * b[0] <= 0.0 ? std::fabs(a[0]) + std::fabs(b[0]) : std::fabs(b[0] - a[0]);
+    return std::hypot(across / std::cos(M_PI / 6.0), b[1] - a[1]);
+}
+
+// The shortest line between two grid nodes of the tent or the unit sphere
+// cap that leaves an end whose neighbours are all held over one of them:
+// the edge to that neighbour (both held, the line runs straight along it),
+// then the unfolded straight line on the tent or the great circle on the
+// cap to the other end or its held neighbour, the least over the choices.
+double shortest_Over_Held_Ends(const LineModel& m, const LineEnds& l) {
+    const Grid g = line_Grid(m);
+    const auto over = [&](const Point& a, const Point& b) {
+        return m.surface == Surface::tent ? over_Tent(a, b) : std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+    };
+    const Point p = g.at(l[0][0], l[0][1]), q = g.at(l[1][0], l[1][1]);
+    double least = -1.0;
+    for (const Node2& a : held_Way_Out(g, l[0]))
+        for (const Node2& b : held_Way_Out(g, l[1])) {
+            const Point pa = g.at(a[0], a[1]), pb = g.at(b[0], b[1]);
+            const double way = length(p, pa) + over(pa, pb) + length(pb, q);
+            if (least < 0.0 || way < least) least = way;
+        }
+    return least;
+}
+
+// The nodes held in every direction that the run warns line k (from 1)
+// runs over; none where it warns of none.
+std::set<int> held_Nodes_Warned(const RunResult& r, int k) {
+    const std::regex warned("Geodesic line " + std::to_string(k) + R"( runs over [^\n]*\n[^\n]*)" +
+                            R"(Held in every displacement direction, these cannot slide: nodes ([0-9, ]+)\.)");
+    std::smatch m;
+    std::set<int> out;
+    if (!std::regex_search(r.out_err, m, warned)) return out;
+    std::istringstream ids(std::regex_replace(m[1].str(), std::regex(","), " "));
+    for (int id; ids >> id;) out.insert(id);
+    return out;
+}
+
+}  // namespace
+
+// A line from a corner of the held rim whose triangles meet it along the rim
+// only (every neighbour of the corner held) leaves it over one held node,
+// the one beside the corner from which the line is shortest, and from there
+// runs over free nodes only. Its length is the edge from the corner to that
+// node plus the geodesic on from there, the least over the corner's
+// neighbours (and likewise at the other end where it is such a corner; see
+// shortest_Over_Held_Ends), within 1e-4 on the tent and 5e-4 on the cap (its
+// lines come out short, see expect_Geodesic; on 12 squares 1e-3, the row
+// line through its middle 0.06 % short); the run warns of exactly one
+// held node beside each such end, the same length (1e-6) in every listing
+// (as given, reversed, reordered, both), and the lines cut their regions.
+// The tent of 12, 24 and 36 squares cut its own way, its ridge held in
+// DISP_Z: corner to corner (both ends such corners: 1.47 %, 0.68 % and 0.44
+// % above the unfolded straight line between the corners), with a row line
+// across it, or the other diagonal; the sphere cap of 12 and 24 squares cut
+// along, a line from the corner (n, 0) ending on a row line, and of 12
+// squares cut its own way, corner to corner. The own axis: the tent of 24 x 12 and 24 x 36
+// squares (the lines at other angles to the grid), and lines from a corner
+// to a free node. Between equally long staircases of edges the trace kept
+// the one that ran up to ten edges along the held rim before it turned in,
+// and of two traces over one held node each, either: the lines came out
+// 2.8 % to 7.9 % above these lengths on the tents (the line to a free node
+// 0.017 %), 5.7 % and 2.8 % on the caps cut along, warned of up to 15 held
+// nodes.
+TEST(GeodesicLayoutRun, ALineFromACornerWhoseNeighboursAreAllHeldLeavesTheHeldRimAtOnce) {
+    struct Case {
+        LineModel model;
+        size_t regions;
+    };
+    const auto corners = [](int n) { return LineEnds{{{0, 0}, {n, n}}}; };
+    const std::vector<Case> cases = {
+        {{Surface::tent, 12, {corners(12)}}, 2},
+        {{Surface::tent, 24, {corners(24)}}, 2},
+        {{Surface::tent, 36, {corners(36)}}, 2},
+        {{Surface::tent, 24, {{{{0, 12}, {24, 12}}}, corners(24)}}, 4},
+        {{Surface::tent, 24, {{{{0, 12}, {24, 13}}}, corners(24)}}, 4},
+        {{Surface::tent, 12, {corners(12), {{{0, 12}, {12, 0}}}}}, 4},
+        {{Surface::cap, 12, {{{{0, 6}, {12, 6}}}, {{{12, 0}, {8, 6}}}}, Cut::along}, 3},
+        {{Surface::cap, 24, {{{{0, 12}, {24, 12}}}, {{{24, 0}, {16, 12}}}}, Cut::along}, 3},
+        {{Surface::cap, 12, {{{{0, 6}, {12, 6}}}, corners(12)}}, 4},
+        {{Surface::tent, 24, {{{{0, 0}, {24, 12}}}}, Cut::own, " DISP_Z", 12}, 2},
+        {{Surface::tent, 24, {{{{0, 0}, {24, 36}}}}, Cut::own, " DISP_Z", 36}, 2},
+        {{Surface::tent, 24, {{{{0, 0}, {18, 20}}}}}, 1},
+        {{Surface::cap, 24, {{{{24, 0}, {6, 18}}}}, Cut::along}, 1},
+    };
+    for (const Case& c : cases) {
+        const Grid g = line_Grid(c.model);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(c.model.lines, which);
+            SCOPED_TRACE(std::string(c.model.surface == Surface::tent ? "tent " : "sphere cap ") +
+                         std::to_string(g.nx) + " x " + std::to_string(g.ny) + ", lines" + ends_Named(lines) + " " +
+                         kListings[which]);
+            const RunResult r = run_Lines(c.model, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            for (size_t k = 0; k < lines.size(); ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1));
+                const double least = shortest_Over_Held_Ends(c.model, lines[k]);
+                const double within = c.model.surface == Surface::tent ? 1e-4 : c.model.n < 24 ? 1e-3 : 5e-4;
+                EXPECT_NEAR(lengths[k] / least - 1.0, 0.0, within) << lengths[k] << " against " << least;
+                // One held node beside each end that has no free neighbour.
+                std::set<int> beside;
+                size_t held_Ends = 0;
+                for (const Node2& end : lines[k]) {
+                    const std::vector<Node2> out = held_Way_Out(g, end);
+                    if (out.size() == 1 && out[0] == end) continue;
+                    ++held_Ends;
+                    for (const Node2& q : out) beside.insert(g.id(q[0], q[1]));
+                }
+                const std::set<int> warned = held_Nodes_Warned(r, static_cast<int>(k) + 1);
+                EXPECT_EQ(warned.size(), held_Ends) << r.out_err;
+                for (int id : warned) EXPECT_TRUE(beside.count(id)) << "node " << id << " warned";
+            }
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
+            if (which == 0)
+                first = lengths;
+            else
+                for (size_t k = 0; k < lengths.size(); ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+        }
+    }
+}
+
+// A held row crossing the tent's held ridge (both held in DISP_Z): the node
+// where they cross may slide along the level ridge, so it is no meeting of
+// ridges that a line must keep off, and neither are the nodes beside it,
+// whose held neighbours on the row and the ridge share a diagonal. Two
+// lines whose straight lines over the unfolded slopes cross at that node
+// are each within 1 % of them (the steeper comes out 0.5 % long on 12
+// squares, running an edge along the row and two along the ridge).
+// Taking the cross and the nodes beside it for meetings of ridges sent the
+// steeper line round the cross, 10.7 % long on 12 squares. (On 24 and 36
+// squares the same lines still end with 255, "Element ... has collapsed",
+// before and after that rule: not yet mended.)
+TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
+    for (int n : {12}) {
+        LineModel m{Surface::tent, n, {LineEnds{{{0, n / 12}, {n, 7 * n / 12}}}, LineEnds{{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}}};
+        m.held_Row = n / 3;
+        const Grid g = line_Grid(m);
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE("n = " + std::to_string(n) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, listing(m.lines, which));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            for (size_t k = 0; k < 2; ++k) {
+                const LineEnds& l = m.lines[k];
+                const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+                const double unfolded =
+                    std::hypot((std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0), b[1] - a[1]);
+                EXPECT_GE(lengths[k], unfolded * (1.0 - 1e-4)) << "line " << k + 1;
+                EXPECT_LE(lengths[k], unfolded * 1.01) << "line " << k + 1 << " against the unfolded line " << unfolded;
+            }
         }
     }
 }

@@ -126,6 +126,10 @@ public:
     // A warning for every line whose inner nodes the Dirichlet conditions of
     // the load case hold: the line cannot slide there, so it is not shortened.
     void warn_Held_Line_Nodes();
+    // A warning for every optimized line that crosses held ridges at nodes
+    // their holds keep from sliding along the ridge, where crossing
+    // elsewhere on the ridge would shorten it notably: by how much.
+    void warn_Lines_Held_On_Ridges();
     // A warning for every two lines given node by node whose paths run along
     // the same edges: they keep their nodes, so both are held there by the
     // sum of their pulls and bend there.

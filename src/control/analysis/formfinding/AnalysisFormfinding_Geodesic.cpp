@@ -255,6 +255,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
         rInfo("Length of optimized geodesic line: %f", length);
         rInfo("%s", kRule69.c_str());
     }
+    warn_Lines_Held_On_Ridges();
 
     rInfo(" ");
     rInfo(" ");
@@ -290,22 +291,39 @@ struct Held {
         directions.push_back(d);
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
-    // The number of independent directions held (Gram-Schmidt).
-    int rank() const {
-        std::vector<Point> basis;
+    // An orthonormal basis of the held directions (Gram-Schmidt).
+    std::vector<Point> basis() const {
+        std::vector<Point> out;
         for (Point v : directions) {
-            for (const Point& b : basis) {
+            for (const Point& b : out) {
                 const double p = v[0] * b[0] + v[1] * b[1] + v[2] * b[2];
                 for (int c = 0; c < 3; ++c) v[c] -= p * b[c];
             }
             const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
             if (length < 1e-8) continue;
             for (int c = 0; c < 3; ++c) v[c] /= length;
-            basis.push_back(v);
+            out.push_back(v);
         }
-        return static_cast<int>(basis.size());
+        return out;
+    }
+    // The number of independent directions held.
+    int rank() const { return static_cast<int>(basis().size()); }
+    // The part of a unit direction t that the holds keep the node from
+    // moving along: the length of t's projection on the held directions.
+    double blocked(const Point& t) const {
+        double square = 0.0;
+        for (const Point& b : basis()) {
+            const double along = t[0] * b[0] + t[1] * b[1] + t[2] * b[2];
+            square += along * along;
+        }
+        return std::sqrt(square);
     }
 };
+
+// A direction whose part blocked by a node's holds is at least this (a
+// ridge sloping by 6 degrees or more against them) is one the node cannot
+// slide along.
+const double kSlopeAgainstHolds = std::sin(6.0 * M_PI / 180.0);
 
 const char* const kAxisNames[3] = {"DISP_X", "DISP_Y", "DISP_Z"};
 
@@ -335,6 +353,26 @@ std::map<const Node*, Held> held_Nodes(CompCase* comp_case) {
                 for (const auto& d : direction->get_Support_Directions()) held.directions.push_back({d(0), d(1), d(2)});
             }
         }
+    return out;
+}
+
+// Held in some directions but not all (a node of a held ridge, which may
+// slide along it).
+bool partly_Held(const std::map<const Node*, Held>& held, const Node* node) {
+    auto it = held.find(node);
+    return it != held.end() && it->second.rank() < 3 && (it->second.rank() > 0 || it->second.direction_support);
+}
+
+// The nodes held in some directions but not all that share a membrane edge
+// with a node: a held ridge runs on through them.
+std::vector<Node*> partly_Held_Neighbours(const std::map<const Node*, Held>& held, const Node* node) {
+    std::vector<Node*> out;
+    for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+        if (element->get_Element_Type() != kMembrane) continue;
+        for (Node* next : element->get_Nodes())
+            if (next != node && partly_Held(held, next) && std::find(out.begin(), out.end(), next) == out.end())
+                out.push_back(next);
+    }
     return out;
 }
 
@@ -605,6 +643,22 @@ double path_Length(const std::vector<Node*>& path) {
     return length;
 }
 
+// Where every edge neighbour of a line's end node is held in every direction
+// (the corner of a held rim whose triangles meet it along the rim only), the
+// line takes one of them whatever its path: those neighbours, in (x, y, z)
+// order. The end alone where it has a neighbour that can slide.
+std::vector<Node*> first_Steps(Node* end, const std::unordered_set<const Node*>& fixed) {
+    std::vector<Node*> out;
+    for (Node* n : end->get_Neighbour_Nodes()) {
+        if (n == end) continue;
+        if (!fixed.count(n)) return {end};
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    }
+    if (out.empty()) return {end};
+    std::sort(out.begin(), out.end(), comes_First);
+    return out;
+}
+
 // The cost of running along an edge from one node to another.
 using EdgeCost = std::function<double(const Node*, const Node*)>;
 
@@ -779,6 +833,47 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     std::unordered_set<const Node*> fixed;
     for (const auto& entry : held)
         if (entry.second.rank() >= 3) fixed.insert(entry.first);
+    // The nodes where three held ridges or more meet (a roof's apex): held
+    // in some axes, they slide along no ridge, and a line through one runs
+    // off its geodesic, which passes beside it crossing the ridges (over the
+    // roof of 24 x 24 squares a line traced over the apex came out 3.4 %
+    // long). The free traces keep off them too, and a trace over one gives
+    // way to a free one of any length.
+    // A node that its holds let slide along one of its ridges (where a held
+    // row meets a level ridge held in z) is no such node: a line crossing
+    // there slides along that ridge.
+    std::unordered_set<const Node*> junctions;
+    for (const auto& entry : held) {
+        if (!partly_Held(held, entry.first)) continue;
+        const std::vector<Node*> around = partly_Held_Neighbours(held, entry.first);
+        const std::unordered_set<const Node*> ridge(around.begin(), around.end());
+        if (ridge.size() < 3 || entry.first == first || entry.first == last) continue;
+        // Held neighbours that share an edge lie on one arm (beside a held
+        // cross, a diagonal of the mesh joins the row's node to the ridge's):
+        // three arms or more make the node a meeting of ridges.
+        std::vector<const Node*> arm_Of(ridge.begin(), ridge.end());
+        std::unordered_map<const Node*, const Node*> root;
+        for (const Node* r : arm_Of) root[r] = r;
+        const std::function<const Node*(const Node*)> find = [&](const Node* r) {
+            return root[r] == r ? r : root[r] = find(root[r]);
+        };
+        for (const Node* r : arm_Of)
+            for (const Node* q : const_cast<Node*>(r)->get_Neighbour_Nodes())
+                if (q != r && ridge.count(q)) root[find(r)] = find(q);
+        std::unordered_set<const Node*> arms;
+        for (const Node* r : arm_Of) arms.insert(find(r));
+        if (arms.size() < 3) continue;
+        const Point x = coords_Of(entry.first);
+        const bool slides = std::any_of(ridge.begin(), ridge.end(), [&](const Node* next) {
+            const Point y = coords_Of(next);
+            const Point t = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
+            const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+            return length > 0.0 && entry.second.blocked({t[0] / length, t[1] / length, t[2] / length}) <
+                                       kSlopeAgainstHolds;
+        });
+        if (!slides) junctions.insert(entry.first);
+    }
+    fixed.insert(junctions.begin(), junctions.end());
     std::vector<std::string> warnings, forward_Warnings, backward_Warnings, free_Forward_Warnings,
         free_Backward_Warnings;
     approximate_Geodesic_Distances(k, last, &warnings);
@@ -810,6 +905,72 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
         const TracedPath* off = nullptr;
         for (const TracedPath* t : {&c, &d})
             if (t->reaches && t->fixed == 0 && path_Length(t->nodes) <= length && (!off || better(*t, *off))) off = t;
+        if (off) kept = off;
+    }
+    // An end whose every neighbour is held takes one held node whatever the
+    // path, and no trace kept off held nodes leaves it. Among paths of equal
+    // length (a staircase of edges at 45 degrees) the descent may run on along
+    // the held rim before it turns in, and of two traces that each take one
+    // held neighbour it keeps either, not the one the line is shortest from.
+    // The path then steps from such an end onto the held neighbour of the
+    // least estimated length to the other end (by the distance field from
+    // each held neighbour there), keeps off held nodes from there, and steps
+    // onto the other end's held neighbour last; where that is no longer than
+    // the trace kept and runs over no more held nodes, it replaces it.
+    const TracedPath* held_Ends = nullptr;
+    TracedPath up_Path, down_Path;
+    Node* lower = first_Lower ? first : last;
+    Node* upper = first_Lower ? last : first;
+    const std::vector<Node*> from = first_Steps(lower, fixed), to = first_Steps(upper, fixed);
+    if (kept->reaches && kept->fixed > 0 && (from.front() != lower || to.front() != upper)) {
+        double least = 1e100;
+        Node* a = nullptr;
+        Node* b = nullptr;
+        for (Node* t : to) {
+            approximate_Geodesic_Distances(k, t, nullptr);
+            for (Node* s : from) {
+                const int i = node_Index(s);
+                if (i < 0) continue;
+                const double estimate = distance(coords_Of(lower), coords_Of(s)) + node_Distances[i] +
+                                        distance(coords_Of(t), coords_Of(upper));
+                if (estimate < least) {
+                    least = estimate;
+                    a = s;
+                    b = t;
+                }
+            }
+        }
+        if (a && b) {
+            // The whole path from NODE_I to NODE_J through a trace from a to b.
+            const auto whole = [&](std::vector<Node*> path) {
+                if (a != lower) path.insert(path.begin(), lower);
+                if (b != upper) path.push_back(upper);
+                if (!first_Lower) std::reverse(path.begin(), path.end());
+                return path;
+            };
+            std::vector<std::string> up_Warnings, down_Warnings;
+            approximate_Geodesic_Distances(k, b, nullptr);
+            std::vector<Node*> up = trace_Down_Distances(k, a, b, up_Warnings, fixed);
+            approximate_Geodesic_Distances(k, a, nullptr);
+            std::vector<Node*> down = trace_Down_Distances(k, b, a, down_Warnings, fixed);
+            std::reverse(down.begin(), down.end());
+            up_Path = traced_Path(whole(std::move(up)), std::move(up_Warnings), first, last, true, held, taken_Edges);
+            down_Path =
+                traced_Path(whole(std::move(down)), std::move(down_Warnings), first, last, false, held, taken_Edges);
+            held_Ends = better(down_Path, up_Path) ? &down_Path : &up_Path;
+        }
+    }
+    if (held_Ends && held_Ends->reaches && held_Ends->fixed <= kept->fixed &&
+        path_Length(held_Ends->nodes) <= path_Length(kept->nodes) * (1.0 + 1e-9))
+        kept = held_Ends;
+    const auto over_Junction = [&junctions](const TracedPath& t) {
+        return t.nodes.size() > 2 && std::any_of(t.nodes.begin() + 1, t.nodes.end() - 1,
+                                                 [&junctions](const Node* node) { return junctions.count(node) > 0; });
+    };
+    if (over_Junction(*kept)) {
+        const TracedPath* off = nullptr;
+        for (const TracedPath* t : {&c, &d})
+            if (t->reaches && !over_Junction(*t) && (!off || better(*t, *off))) off = t;
         if (off) kept = off;
     }
     warnings.insert(warnings.end(), kept->warnings.begin(), kept->warnings.end());
@@ -1208,13 +1369,42 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
     for (const Node* node : path) p.push_back(coords_Of(node));
     const size_t n = p.size();
     if (n < 3) return p;
-    // The folds the path comes near: within two edges of one of its nodes.
+    // The folds the path comes near (within two edges of one of its nodes),
+    // with the whole ridges they belong to (the folds joined end to end to
+    // them): a point crossing a ridge slides along it as far as the line
+    // crosses it from the traced node. Cut off two edges from the path, it
+    // left the ridge at the last fold taken, and the chain ran under the
+    // ridge beside it (a line over the roof of 36 x 36 squares whose
+    // geodesic crosses a hip three and a half edges from the traced node
+    // was laid across it there and came out 1.8 % long).
     std::vector<Fold> folds;
-    for (const Fold& f : all_Folds)
-        if (std::any_of(p.begin(), p.end(), [&](const Point& x) {
-                return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 2.0 * edge;
-            }))
-            folds.push_back(f);
+    {
+        std::map<Point, std::vector<size_t>> at_End;
+        for (size_t i = 0; i < all_Folds.size(); ++i)
+            for (const Point& x : all_Folds[i]) at_End[x].push_back(i);
+        std::vector<bool> taken(all_Folds.size(), false);
+        std::vector<size_t> todo;
+        for (size_t i = 0; i < all_Folds.size(); ++i) {
+            const Fold& f = all_Folds[i];
+            if (std::any_of(p.begin(), p.end(), [&](const Point& x) {
+                    return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 2.0 * edge;
+                })) {
+                taken[i] = true;
+                todo.push_back(i);
+            }
+        }
+        while (!todo.empty()) {
+            const size_t i = todo.back();
+            todo.pop_back();
+            folds.push_back(all_Folds[i]);
+            for (const Point& x : all_Folds[i])
+                for (size_t next : at_End.at(x))
+                    if (!taken[next]) {
+                        taken[next] = true;
+                        todo.push_back(next);
+                    }
+        }
+    }
     const auto on_Fold = [&](const Point& x) {
         return std::any_of(folds.begin(), folds.end(), [&](const Fold& f) {
             return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 1e-9 * edge;
@@ -1592,22 +1782,42 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         auto it = held.find(node);
         return it != held.end() && it->second.rank() >= 3;
     };
-    const auto partly = [&held](const Node* node) {
-        auto it = held.find(node);
-        return it != held.end() && it->second.rank() < 3 && (it->second.rank() > 0 || it->second.direction_support);
-    };
-    // The nodes held in some axes that share a membrane edge with a node: a
-    // held ridge runs on through them.
-    const auto held_Neighbours = [&partly](const Node* node) {
-        std::vector<Node*> out;
-        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-            if (element->get_Element_Type() != kMembrane) continue;
-            for (Node* next : element->get_Nodes())
-                if (next != node && partly(next) && std::find(out.begin(), out.end(), next) == out.end())
-                    out.push_back(next);
+    const auto partly = [&held](const Node* node) { return partly_Held(held, node); };
+    // A path from an end whose every neighbour is held in every direction
+    // steps onto one of them first (see trace_Geodesic_Line), and no route
+    // that keeps off held nodes leaves such an end: the path is laid anew
+    // from that neighbour, and the step from the end is put back after.
+    struct HeldSteps {
+        std::vector<std::vector<Node*>>& lines;
+        std::vector<std::pair<Node*, Node*>> ends;  // the end taken off each line's front and back
+        ~HeldSteps() {
+            for (size_t k = 0; k < ends.size() && k < lines.size(); ++k) {
+                if (ends[k].first && (lines[k].empty() || lines[k].front() != ends[k].first))
+                    lines[k].insert(lines[k].begin(), ends[k].first);
+                if (ends[k].second && (lines[k].empty() || lines[k].back() != ends[k].second))
+                    lines[k].push_back(ends[k].second);
+            }
         }
-        return out;
-    };
+    } held_Steps{line_Nodes, std::vector<std::pair<Node*, Node*>>(line_Nodes.size(), {nullptr, nullptr})};
+    {
+        const auto cornered = [&fixed](Node* end) {
+            for (const Node* n : end->get_Neighbour_Nodes())
+                if (n != end && !fixed(n)) return false;
+            return true;
+        };
+        for (size_t k = 0; k < static_cast<size_t>(computed) && k < line_Nodes.size(); ++k) {
+            std::vector<Node*>& path = line_Nodes[k];
+            if (path.size() >= 3 && fixed(path[1]) && cornered(path.front())) {
+                held_Steps.ends[k].first = path.front();
+                path.erase(path.begin());
+            }
+            if (path.size() >= 3 && fixed(path[path.size() - 2]) && cornered(path.back())) {
+                held_Steps.ends[k].second = path.back();
+                path.pop_back();
+            }
+        }
+    }
+    const auto held_Neighbours = [&held](const Node* node) { return partly_Held_Neighbours(held, node); };
     // Pairs of lines whose paths share an inner node of both, one of them
     // computed at least; the computed lines whose paths run along an edge
     // between two inner nodes held in some axes (a held ridge); and those
@@ -2130,6 +2340,34 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         return true;
     };
+    // Lines laid apart (see the second round below): a route of line k pays
+    // a mean edge length more for each node it enters that lies as near the
+    // line of another line laid anew as its own, one k's line does not meet
+    // (within a tenth of an edge). Two such lines a column apart, each by the
+    // route nearest it, take the nodes halfway between them alike; each
+    // keeps to its own side of its line instead, whichever is laid first.
+    bool laid_Apart = false;
+    std::map<std::pair<size_t, size_t>, bool> lines_Meet;
+    std::map<std::pair<size_t, const Node*>, bool> beside_Other;
+    const auto nearer_Other = [&](size_t k, const Node* node) {
+        const auto found = beside_Other.find({k, node});
+        if (found != beside_Other.end()) return found->second;
+        const Point x = coords_Of(node);
+        const double own = off_Polyline(x, straight.at(k));
+        bool beside = false;
+        for (size_t l : rerouted) {
+            if (l == k || beside) continue;
+            straighten(l);
+            const std::pair<size_t, size_t> key = {std::min(k, l), std::max(k, l)};
+            auto meets = lines_Meet.find(key);
+            if (meets == lines_Meet.end()) {
+                const Meeting meeting = meeting_Of(straight.at(k), straight.at(l));
+                meets = lines_Meet.emplace(key, meeting.apart >= 0.0 && meeting.apart < 0.1 * edge).first;
+            }
+            beside = !meets->second && off_Polyline(x, straight.at(l)) <= own + 0.1 * edge;
+        }
+        return beside_Other[{k, node}] = beside;
+    };
     // Line k laid anew, the lines of `laid_Before` laid before it; empty where no
     // route gets through its stops.
     const auto lay = [&](size_t k, const std::set<size_t>& laid_Before) {
@@ -2181,10 +2419,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         const auto closed_Or_Across_Held = [&closed, &across_Held, &line](const Node* a, const Node* b) {
             return closed.count(edge_Key(a, b)) > 0 || across_Held(a, b, line);
         };
-        const EdgeCost cost = [&line, edge](const Node* a, const Node* b) {
+        const EdgeCost cost = [&line, edge, k, &laid_Apart, &nearer_Other](const Node* a, const Node* b) {
             const Point xa = coords_Of(a), xb = coords_Of(b);
             const double off = off_Polyline(along(xa, xb, 0.5), line) / edge;
-            return distance(xa, xb) * (1.0 + off * off);
+            return distance(xa, xb) * (1.0 + off * off) + (laid_Apart && nearer_Other(k, b) ? edge : 0.0);
         };
         // The route through the stops that passes no node of `blocked`;
         // empty where there is none.
@@ -2428,6 +2666,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     tried_Lines.insert(ridge_Tees.begin(), ridge_Tees.end());
     size_t tries = 0;
     for (size_t c = 0; c < choices.size() || c == 0; ++c) {
+        beside_Other.clear();  // the lines laid anew may differ by the choice
         if (c > 0) {
             waypoints = base_Waypoints;
             crossed_At = base_Crossed_At;
@@ -2470,6 +2709,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                                                across_Ridge, paired);
                 for (const auto& entry : groups.through)
                     if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
+                beside_Other.clear();
             }
             std::vector<size_t> order(rerouted.begin(), rerouted.end());
             std::stable_sort(order.begin(), order.end(), by_Ends);
@@ -2490,14 +2730,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     if (tried_Lines.count(k)) ++prefix;
                     std::vector<Node*> path = lay(k, laid);
                     if (path.empty()) {
-                        if (c == 0 && attempt == 0 && pass == 0) failed = k;
+                        if (c == 0 && attempt == 0 && pass == 0 && !laid_Apart) failed = k;
                         routed = false;
                         break;
                     }
                     line_Nodes[k] = std::move(path);
                     laid.insert(k);
                 }
-                if (routed && c == 0 && attempt == 0 && pass == 0) first_Laid = line_Nodes;
+                if (routed && c == 0 && attempt == 0 && pass == 0 && !laid_Apart) first_Laid = line_Nodes;
                 if (routed && placed_Crossings_Hold()) {
                     const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
                     const bool kept_Near = close.empty() || !strays(line_Nodes);
@@ -2529,7 +2769,24 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             return;
         }
         if (!pinched_Laid.empty() && far_Laid.empty()) far_Laid = pinched_Laid;
-        if (tries >= 2000) break;
+        if (tries >= 2000 || c + 1 >= choices.size()) {
+            // Where no choice of crossing nodes and no order of the lines
+            // lays them all, the choices are tried once more with the lines
+            // laid apart (see nearer_Other). Lines crossing close together
+            // may run side by side beyond their crossings, a column apart: on
+            // a mesh cut all one way, two such helices climbing against the
+            // diagonals each turn a column every two rows, by the routes
+            // nearest them at the same rows over the same nodes, and the one
+            // laid first left the other no way to its end (a rhombus of four
+            // helices on the quarter cylinder was refused so).
+            if (laid_Apart || close.empty() || !far_Laid.empty()) break;
+            laid_Apart = true;
+            tries = 0;
+            waypoints = base_Waypoints;
+            crossed_At = base_Crossed_At;
+            rerouted = base_Rerouted;
+            c = static_cast<size_t>(-1);  // from the first choice again
+        }
     }
     // No lines laid near their own lines: the first that hold, as far as
     // they stray.
@@ -2699,6 +2956,119 @@ void AnalysisFormfinding::perform_Optimization() {
     truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface, imbalance);
+}
+
+// A line crosses a held ridge at a node of it. Where the ridge slopes
+// against the node's holds (a roof's hip held in DISP_Z, or in DISP_X and
+// DISP_Y), the node cannot slide along the ridge, and the line keeps
+// crossing at that node however far from it its geodesic crosses: a line
+// over the roof of 24 x 24 squares, its geodesic crossing the hips 0.3 and
+// 0.4 of an edge beside their nearest nodes, came out 0.15 % long with no
+// word of why. The line is cut at those nodes and at its ends into runs,
+// each taken as the chord between its ends (on flat faces the run is that
+// chord); the crossings slide along their ridges, within the ridges' arms,
+// to where the chords are shortest (the sum of the chords is convex in the
+// crossings' places: coordinate descent, each by a ternary search). What
+// the chords lose is what the line would lose crossing there; where that
+// passes 0.01 % of the line, the run says so.
+void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    if (held.empty()) return;
+    const auto partly = [&held](const Node* node) { return partly_Held(held, node); };
+    const auto ridge_Neighbours = [&held](const Node* node) {
+        const std::vector<Node*> out = partly_Held_Neighbours(held, node);
+        return std::vector<const Node*>(out.begin(), out.end());
+    };
+    const double least = kSlopeAgainstHolds;
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        if (path.size() < 3) continue;
+        // The anchors: the ends, and the crossing nodes with the straight
+        // run of their ridge (its direction and how far it reaches either
+        // way, up to the nodes where the ridge branches or ends).
+        struct Anchor {
+            Point at;
+            Point along = {0.0, 0.0, 0.0};
+            double low = 0.0, high = 0.0;
+        };
+        std::vector<Anchor> anchors = {{position_Key0(path.front())}};
+        std::vector<std::string> names;
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            const Node* node = path[j];
+            if (!partly(node)) continue;
+            const std::vector<const Node*> arms = ridge_Neighbours(node);
+            if (arms.empty() || arms.size() > 2) continue;
+            const Point x = position_Key0(const_cast<Node*>(node));
+            Point t = minus(position_Key0(const_cast<Node*>(arms.front())),
+                            arms.size() == 2 ? position_Key0(const_cast<Node*>(arms.back())) : x);
+            const double length = std::sqrt(dot(t, t));
+            if (!(length > 0.0)) continue;
+            for (double& c : t) c /= length;
+            const Held& h = held.at(node);
+            if (h.blocked(t) < least) continue;
+            Anchor a{x, t};
+            // Along the ridge from the node each way, node by node.
+            for (const Node* arm : arms) {
+                const Node* before = node;
+                const Node* at = arm;
+                for (;;) {
+                    const double s = dot(minus(position_Key0(const_cast<Node*>(at)), x), t);
+                    a.low = std::min(a.low, s);
+                    a.high = std::max(a.high, s);
+                    const std::vector<const Node*> next = ridge_Neighbours(at);
+                    if (next.size() != 2) break;
+                    const Node* ahead = next.front() == before ? next.back() : next.front();
+                    before = at;
+                    at = ahead;
+                    if (at == node) break;
+                }
+            }
+            anchors.push_back(a);
+            names.push_back(std::to_string(node->get_ID()) + " (" + joined(h.names, ", ") + ")");
+        }
+        if (names.empty()) continue;
+        anchors.push_back({position_Key0(path.back())});
+        std::vector<double> s(anchors.size(), 0.0);
+        const auto place = [&](size_t i, double v) {
+            const Anchor& a = anchors[i];
+            return Point{a.at[0] + v * a.along[0], a.at[1] + v * a.along[1], a.at[2] + v * a.along[2]};
+        };
+        const auto chords = [&]() {
+            double sum = 0.0;
+            for (size_t i = 1; i < anchors.size(); ++i) sum += distance(place(i - 1, s[i - 1]), place(i, s[i]));
+            return sum;
+        };
+        const double held_Chords = chords();
+        for (int sweep = 0; sweep < 200; ++sweep) {
+            double moved = 0.0;
+            for (size_t i = 1; i + 1 < anchors.size(); ++i) {
+                const auto around = [&](double v) {
+                    return distance(place(i - 1, s[i - 1]), place(i, v)) + distance(place(i, v), place(i + 1, s[i + 1]));
+                };
+                double lo = anchors[i].low, hi = anchors[i].high;
+                for (int step = 0; step < 80; ++step) {
+                    const double v1 = lo + (hi - lo) / 3.0, v2 = hi - (hi - lo) / 3.0;
+                    if (around(v1) < around(v2))
+                        hi = v2;
+                    else
+                        lo = v1;
+                }
+                moved = std::max(moved, std::fabs(0.5 * (lo + hi) - s[i]));
+                s[i] = 0.5 * (lo + hi);
+            }
+            if (moved < 1e-12 * held_Chords) break;
+        }
+        double length = 0.0;
+        for (size_t j = 1; j < path.size(); ++j) length += distance(position_Key0(path[j - 1]), position_Key0(path[j]));
+        const double longer = held_Chords - chords();
+        if (!(length > 0.0) || longer <= 1e-4 * length) continue;
+        rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        const bool one = names.size() == 1;
+        rWarning("Geodesic line %i crosses %s at node%s %s, which cannot slide along %s: the line is %.3f %% longer "
+                 "than it would be crossing %s where it is shortest.",
+                 k + 1, one ? "a held ridge" : "held ridges", one ? "" : "s", listed(names).c_str(), one ? "it" : "them",
+                 100.0 * longer / (length - longer), one ? "it" : "them");
+    }
 }
 
 // A line that more steps would still shorten notably has not reached its
