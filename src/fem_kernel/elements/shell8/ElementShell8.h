@@ -274,6 +274,9 @@ public:
                                bool with_mass, bool with_forces);
     // The element's displacement vector (results under key 1, zeros where missing).
     void s8_element_displacements(Vector& u) const;
+    // The displacements over the assembly nodes (those of the own nodes
+    // without support nodes): the state of the smoothed membrane strain.
+    Vector s8_assembly_displacements();
 
     // ------------------------------------------------ material
     // Stress S and strain E (order 11, 12, 13, 22, 23, 33, tensor shears) and
@@ -420,6 +423,9 @@ private:
     // unusable) when the element or a neighbour is degenerate, which that
     // element's own checks then report.
     bool smoothing_Reference(SmoothingRows& rows) const;
+    // smoothing_Reference for a triangle with neighbours given u over the
+    // assembly DOFs (not over the own nodes alone); false otherwise.
+    bool smoothing_State(const Vector& u, SmoothingRows& rows) const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
     // adds B^T D B and the initial-stress matrix into K, with `f` the

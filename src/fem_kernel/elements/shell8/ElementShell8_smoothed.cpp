@@ -49,7 +49,7 @@ bool ElementShell8::smoothing_Reference(SmoothingRows& rows) const {
         rows.column[3 + k] = 6 * next++;
     }
     rows.dofs = 6 * next;
-    S8SmoothingGeometry g;
+    S8SmoothingGeometry& g = rows.geometry;
     int which = 0;
     if (!s8_smoothing_geometry(X, present, g, which, static_cast<S8SmoothingTransfer>(smoothing_transfer)))
         return false;

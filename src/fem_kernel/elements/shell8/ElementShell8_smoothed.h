@@ -22,6 +22,19 @@ struct ElementShell8::SmoothingRows {
     // for the displacements u over the assembly DOFs; `arrays` hold the
     // element's reference positions X and displacements u.
     void membrane_Change(double r, double s, const Vector& u, const StressArrays& arrays, double change[3]) const;
+
+    // The reference data of the node set, kept for displaced states.
+    S8SmoothingGeometry geometry;
+    // `membrane` at the displacements u over the assembly DOFs (`dofs`
+    // entries), with its derivative: B rows and strains of that state.
+    void at_Displacements(const Vector& u);
+    // The smoothed linear membrane strain (rows E11, E12 eng., E22) at (r, s)
+    // of the displacements u over the assembly DOFs; `membrane` must be that
+    // of the undeformed state.
+    void linear_Strain(double r, double s, const Vector& u, double E[3]) const;
+    // Adds to K (over the assembly DOFs) the initial-stress matrix of the
+    // domains' resultants n (see s8_smoothed_membrane_initial_stress).
+    void add_Initial_Stress(const double n[3][3], Matrix& K) const;
 };
 
 // Finds the edge neighbours of every SHELL8 triangle under ANS among the

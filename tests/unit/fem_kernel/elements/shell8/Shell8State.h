@@ -18,12 +18,15 @@ using shell8_test::Vector;
 
 const int kTypes[6] = {DISP_X, DISP_Y, DISP_Z, DIR_DIFF_SHELL8_X, DIR_DIFF_SHELL8_Y, DIR_DIFF_SHELL8_Z};
 
-// Stores u (six values per node, element order) as the nodes' results under key 1.
-inline void set_State(ElementShell8* e, const Vector& u) {
-    const std::vector<Node*>& nodes = e->get_Nodes();
+// Stores u (six values per node, in the order of the list) as the nodes'
+// results under key 1.
+inline void set_Node_States(const std::vector<Node*>& nodes, const Vector& u) {
     for (size_t k = 0; k < nodes.size(); ++k)
         for (int j = 0; j < 6; ++j) nodes[k]->get_Dof(kTypes[j])->set_Own_Result(1, u(6 * k + j));
 }
+
+// Stores u (six values per node, element order) as the nodes' results under key 1.
+inline void set_State(ElementShell8* e, const Vector& u) { set_Node_States(e->get_Nodes(), u); }
 
 inline double max_Abs(const Matrix& K) {
     double m = 0.0;
