@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -137,6 +138,16 @@ struct ShellInput {
                "  EQUILIBRIUM_ACCURACY = 1e-10\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
     }
 
+    // Linear buckling under the load case, the first `modes` load factors.
+    std::string linear_Buckling(int modes) const {
+        return model() +
+               "PC-SOLVER 1 : SANDIA_LDL\n\n"
+               "PC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 200  REL_TOLERANCE = 1e-12\n\n"
+               "PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 2\n  LINEAR_SOLVER = PC-SOLVER 1\n"
+               "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = " +
+               std::to_string(modes) + "\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    }
+
     std::string eigenfrequency(int modes) const {
         return model() +
                "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 200  REL_TOLERANCE = 1e-12\n\n"
@@ -172,6 +183,18 @@ inline std::map<int, std::array<double, 3>> node_Block(const std::string& res, c
     for (const auto& row : block.nodes)
         if (row.second.size() >= 3) out[row.first] = block.node(row.first);
     return out;
+}
+
+// The load factors of a linear buckling run by mode number, from the rows
+// "    k        factor            norm" of its table in out.log.
+inline std::map<int, double> buckling_Factors(const olvex_test::RunResult& run) {
+    const std::regex row(R"(^\s+([0-9]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
+    std::map<int, double> factors;
+    for (const std::string& line : run.log_messages()) {
+        std::smatch match;
+        if (std::regex_match(line, match, row)) factors[std::stoi(match[1])] = std::stod(match[2]);
+    }
+    return factors;
 }
 
 // The largest magnitude among the values.

@@ -268,3 +268,103 @@ TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsStartAsTheLinearElement)
         EXPECT_NEAR(u[b.component] / 1e-3, linear, 1e-4 * linear) << cut_Name(cut);
     }
 }
+
+// Nonlinear statics under a small load moves the curved shells of triangles
+// by that fraction of the linear solution at every node, to 1e-6 of the
+// largest displacement: the tangent at zero displacement is the linear
+// element's, smoothed membrane strain included, and the internal forces are
+// its integral (a Newton step from zero lands on the linear solution, the
+// next ones correct only the far smaller geometric change, which grows with
+// the load: on the roof 2e-6 at a hundred-thousandth of its load, on the
+// hemisphere 6e-8). A far smaller load would measure the rounding of the
+// total-Lagrangian strain instead, a difference of metrics of the elements'
+// size: relative to the strain it grows as the load shrinks (on the
+// hemisphere 1e-6 at a ten-millionth of its load). Each shell takes a
+// fraction of its load between the two.
+TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsUnderASmallLoadMatchLinearStatics) {
+    struct Case {
+        const char* shell;
+        Benchmark (*build)(int, Cut, int);
+        double factor;  // of the load
+    };
+    const Case cases[] = {{"Scordelis-Lo roof", scordelis_Lo_Roof, 1e-6},
+                          {"pinched hemisphere", pinched_Hemisphere, 1e-5}};
+    for (const Case& c : cases)
+        for (Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating}) {
+            const double factor = c.factor;
+            Benchmark b = c.build(16, cut, 0);
+            const olvex_test::RunResult linear = olvex_test::run_olvex_on(b.model.statics());
+            ASSERT_EQ(linear.exit_status, 0) << linear.out_err;
+            const auto expected = node_Block(linear.file("out.post.res"), "Displacement");
+            for (auto& load : b.model.node_loads)
+                for (double& component : load.second) component *= factor;
+            const std::string all = "FAC = 1.0";
+            const size_t at = b.model.load_case_lines.find(all);
+            if (at != std::string::npos) b.model.load_case_lines.replace(at, all.size(), "FAC = " + num(factor));
+            const olvex_test::RunResult run = olvex_test::run_olvex_on(b.model.nonlinear_Statics_In_One_Step());
+            ASSERT_EQ(run.exit_status, 0) << run.out_err;
+            const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
+            const olvex_test::GidResult& last = results.last("Displacement");
+            double largest = 0.0, difference = 0.0;
+            for (const auto& node : expected)
+                for (int i = 0; i < 3; ++i) {
+                    largest = std::max(largest, std::fabs(node.second[i]));
+                    difference = std::max(difference, std::fabs(last.node(node.first)[i] / factor - node.second[i]));
+                }
+            ASSERT_GT(largest, 0.0);
+            EXPECT_LE(difference, 1e-6 * largest) << c.shell << ", " << cut_Name(cut);
+        }
+}
+
+namespace {
+
+// A simply supported square plate of side 1 in the plane z = 0 (n x n cells
+// cut as `cut`), t 0.01, E 1.2e7, nu 0.3, under a compressive force of 1 per
+// unit length along x on the edge x = 1 (consistent nodal forces: 1 / n,
+// halved at the corners). The edges hold the deflection; x = 0 holds u_x,
+// its corner y = 0 also u_y: a uniform membrane state N_xx = -1.
+ShellInput compressed_Plate(int n, Cut cut) {
+    ShellInput m = grid(n, [](double u, double v) { return std::array<double, 3>{u, v, 0.0}; }, cut);
+    m.E = 1.2e7;
+    m.nu = 0.3;
+    m.t = 0.01;
+    auto id = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    for (int k = 0; k <= n; ++k) {
+        hold(m, id(k, 0), {DISP_Z_});
+        hold(m, id(k, n), {DISP_Z_});
+        hold(m, id(0, k), {DISP_Z_, DISP_X_});
+        hold(m, id(n, k), {DISP_Z_});
+        const double share = (k == 0 || k == n ? 0.5 : 1.0) / n;
+        m.node_loads.push_back({id(n, k), {-share, 0.0, 0.0}});
+    }
+    hold(m, id(0, 0), {DISP_Y_});
+    return m;
+}
+
+}  // namespace
+
+// Linear buckling of the compressed plate: N_cr = k pi^2 D / b^2 with k = 4
+// for the square (one half-wave each way) and D = E t^3 / (12 (1 - nu^2)),
+// the first load factor 4 pi^2 D = 43.38 (thin plate theory; the shear
+// deformation of t / b = 0.01 lowers it by about 0.01 %). Quadrilaterals and
+// triangles of every cut, whose smoothed membrane strain enters the stiffness
+// and the initial-stress matrix alike, come within their bounds of it.
+TEST(Shell8Benchmarks, CompressedSquarePlateBucklesAtFourTimesTheEulerLoadOfItsWidth) {
+    const double D = 1.2e7 * 1e-6 / (12.0 * (1.0 - 0.09));
+    const double closed_form = 4.0 * M_PI * M_PI * D;
+    struct Case {
+        Cut cut;
+        double bound;
+    };
+    const Case cases[] = {{Cut::kQuads, 0.01},
+                          {Cut::kFirstDiagonal, 0.03},
+                          {Cut::kSecondDiagonal, 0.03},
+                          {Cut::kAlternating, 0.03}};
+    for (const Case& c : cases) {
+        const olvex_test::RunResult run = olvex_test::run_olvex_on(compressed_Plate(12, c.cut).linear_Buckling(2));
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        const std::map<int, double> factors = buckling_Factors(run);
+        ASSERT_EQ(factors.count(1), 1u) << cut_Name(c.cut) << "\n" << run.out_log;
+        EXPECT_NEAR(factors.at(1), closed_form, c.bound * closed_form) << cut_Name(c.cut);
+    }
+}
