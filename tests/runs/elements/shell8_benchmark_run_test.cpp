@@ -316,6 +316,41 @@ TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsUnderASmallLoadMatchLine
         }
 }
 
+// Nonlinear dynamics of the curved triangles under a small load ramped up
+// from rest (the hemisphere of 8 x 8 with density 0.01: in 16 steps of
+// Newmark's rule it moves by about a sixteenth of its static displacement)
+// moves as the linear integrator does, to 1e-6 of the largest displacement
+// (3e-7 and less measured, the rounding of strains that small):
+// the tangent and internal forces over the neighbours' nodes meet the mass
+// over the own nodes as in the linear system.
+TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearDynamicsUnderASmallLoadMoveAsTheLinearIntegrator) {
+    for (Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating}) {
+        Benchmark b = pinched_Hemisphere(8, cut);
+        b.model.rho = 0.01;
+        for (auto& load : b.model.node_loads)
+            for (double& component : load.second) component *= 1e-5;
+        b.model.load_curve_points = "  TIME = 0.0 VAL = 0.0\n  TIME = 0.004 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n";
+        std::map<int, std::array<double, 3>> last[2];
+        for (int nonlinear = 0; nonlinear < 2; ++nonlinear) {
+            const olvex_test::RunResult run =
+                olvex_test::run_olvex_on(b.model.newmark(nonlinear ? "NEWMARK_NLN" : "NEWMARK_LIN", 0.008, 0.0005));
+            ASSERT_EQ(run.exit_status, 0) << run.out_err;
+            const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
+            ASSERT_EQ(results.named("Displacement").size(), 16u) << cut_Name(cut);
+            const olvex_test::GidResult& block = results.last("Displacement");
+            for (const auto& row : block.nodes) last[nonlinear][row.first] = block.node(row.first);
+        }
+        double largest = 0.0, difference = 0.0;
+        for (const auto& node : last[0])
+            for (int i = 0; i < 3; ++i) {
+                largest = std::max(largest, std::fabs(node.second[i]));
+                difference = std::max(difference, std::fabs(last[1].at(node.first)[i] - node.second[i]));
+            }
+        ASSERT_GT(largest, 0.0);
+        EXPECT_LE(difference, 1e-6 * largest) << cut_Name(cut);
+    }
+}
+
 namespace {
 
 // A simply supported square plate of side 1 in the plane z = 0 (n x n cells
