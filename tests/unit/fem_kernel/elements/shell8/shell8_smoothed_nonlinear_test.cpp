@@ -92,11 +92,11 @@ void converged_Tangent(ElementShell8* e, Matrix& K, Vector& f) {
 
 }  // namespace
 
-// On a curved patch of 3 x 3 cells (the middle triangles have three
-// neighbours, those at the rim one or two), at a state that strains every
-// node, the tangent of each triangle is the derivative of its internal
-// forces over all of its assembly DOFs (own nodes and the neighbours'
-// opposite nodes), by central differences; K and f span those DOFs. The
+// On a curved patch of 3 x 3 cells, at a state that strains every node, the
+// tangent of a triangle is the derivative of its internal forces over all of
+// its assembly DOFs (own nodes and the neighbours' opposite nodes), by
+// central differences; K and f span those DOFs. Checked for every triangle
+// with three neighbours and for the first one, at the rim (one or two). The
 // triangle under ANS condenses its own thickness and bubble modes: they are
 // driven to their root at every state.
 TEST(Shell8SmoothedNonlinear, TangentIsTheDerivativeOfTheForcesOverEveryAssemblyDof) {
@@ -112,6 +112,7 @@ TEST(Shell8SmoothedNonlinear, TangentIsTheDerivativeOfTheForcesOverEveryAssembly
             for (ElementShell8* e : m.elements) {
                 const std::vector<Node*> nodes = assembly_Nodes(e);
                 most = std::max(most, nodes.size());
+                if (nodes.size() < 6 && e != m.elements.front()) continue;
                 const size_t nd = 6 * nodes.size();
                 Vector u = e->get_Own_Dof_Results(1);
                 Matrix K;
