@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -196,18 +195,6 @@ inline std::map<int, std::array<double, 3>> node_Block(const std::string& res, c
     for (const auto& row : block.nodes)
         if (row.second.size() >= 3) out[row.first] = block.node(row.first);
     return out;
-}
-
-// The load factors of a linear buckling run by mode number, from the rows
-// "    k        factor            norm" of its table in out.log.
-inline std::map<int, double> buckling_Factors(const olvex_test::RunResult& run) {
-    const std::regex row(R"(^\s+([0-9]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
-    std::map<int, double> factors;
-    for (const std::string& line : run.log_messages()) {
-        std::smatch match;
-        if (std::regex_match(line, match, row)) factors[std::stoi(match[1])] = std::stod(match[2]);
-    }
-    return factors;
 }
 
 // The largest magnitude among the values.

@@ -8,6 +8,7 @@
 // to them.
 
 #include "runs/elements/Shell8RunModels.h"
+#include "support/BucklingTable.h"
 
 #include <gtest/gtest.h>
 
@@ -398,7 +399,7 @@ TEST(Shell8Benchmarks, CompressedSquarePlateBucklesAtFourTimesTheEulerLoadOfItsW
     for (const Case& c : cases) {
         const olvex_test::RunResult run = olvex_test::run_olvex_on(compressed_Plate(12, c.cut).linear_Buckling(2));
         ASSERT_EQ(run.exit_status, 0) << run.out_err;
-        const std::map<int, double> factors = buckling_Factors(run);
+        const std::map<int, double> factors = olvex_test::buckling_Factors(run);
         ASSERT_EQ(factors.count(1), 1u) << cut_Name(c.cut) << "\n" << run.out_log;
         EXPECT_NEAR(factors.at(1), closed_form, c.bound * closed_form) << cut_Name(c.cut);
     }

@@ -5,6 +5,7 @@
 
 #include "support/GidResults.h"
 #include "runs/elements/Shell8RunModels.h"
+#include "support/BucklingTable.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(Shell8NonlinearRuns, BucklingExampleGivesEulersLoadFactors) {
     const olvex_test::RunResult run = olvex_test::run_olvex_on(input);
     ASSERT_EQ(run.exit_status, 0) << run.out_err;
     EXPECT_TRUE(run.err_messages().empty()) << run.out_err;
-    std::map<int, double> factors = buckling_Factors(run);
+    std::map<int, double> factors = olvex_test::buckling_Factors(run);
     ASSERT_GE(factors.size(), 2u) << run.out_log;
     // (2k - 1)^2 pi^2 E I / (4 L^2), E I = 1.2e7 * 1 * 0.1^3 / 12 = 1000.
     const double first = M_PI * M_PI * 1000.0 / 400.0;

@@ -84,6 +84,20 @@ std::vector<Node*> assembly_Nodes(const ElementShell8* e) {
     return list;
 }
 
+// Runs `check` on the curved patch of 3 x 3 cells (t 0.05, the given sdc)
+// of each surface and cut, with the name of the case.
+void for_Each_Curved_Patch(double sdc, const std::function<void(Model&, const std::string&)>& check) {
+    for (const Surface& surface : kCurved)
+        for (Cut cut : kCuts) {
+            Options o;
+            o.t = 0.05;
+            o.sdc = sdc;
+            Model m(o);
+            triangle_Grid(m, 3, surface.point, cut);
+            check(m, std::string(surface.name) + ", " + cut_Name(cut));
+        }
+}
+
 // The tangent and forces at the nodes' state with the enhanced parameters
 // driven to their root there.
 void converged_Tangent(ElementShell8* e, Matrix& K, Vector& f) {
@@ -100,48 +114,41 @@ void converged_Tangent(ElementShell8* e, Matrix& K, Vector& f) {
 // triangle under ANS condenses its own thickness and bubble modes: they are
 // driven to their root at every state.
 TEST(Shell8SmoothedNonlinear, TangentIsTheDerivativeOfTheForcesOverEveryAssemblyDof) {
-    for (const Surface& surface : kCurved)
-        for (Cut cut : kCuts) {
-            Options o;
-            o.t = 0.05;
-            Model m(o);
-            triangle_Grid(m, 3, surface.point, cut);
-            const Vector state = deformed(6 * m.nodes.size(), 5e-2, 5e-3);
-            set_Node_States(m.nodes, state);
-            size_t most = 0;
-            for (ElementShell8* e : m.elements) {
-                const std::vector<Node*> nodes = assembly_Nodes(e);
-                most = std::max(most, nodes.size());
-                if (nodes.size() < 6 && e != m.elements.front()) continue;
-                const size_t nd = 6 * nodes.size();
-                Vector u = e->get_Own_Dof_Results(1);
-                Matrix K;
-                Vector f;
-                converged_Tangent(e, K, f);
-                ASSERT_EQ(K.size1(), nd);
-                ASSERT_EQ(f.size(), nd);
-                EXPECT_EQ(asymmetry(K), 0.0);
-                Matrix D(nd, nd, 0.0);
-                for (size_t i = 0; i < nd; ++i) {
-                    const double h = i % 6 < 3 ? 1e-6 : 1e-7;
-                    Matrix Kp;
-                    Vector fp, fm;
-                    u(i) += h;
-                    set_Node_States(nodes, u);
-                    converged_Tangent(e, Kp, fp);
-                    u(i) -= 2.0 * h;
-                    set_Node_States(nodes, u);
-                    converged_Tangent(e, Kp, fm);
-                    u(i) += h;
-                    set_Node_States(nodes, u);
-                    ublas::column(D, i) = (fp - fm) / (2.0 * h);
-                }
-                EXPECT_LE(max_Abs(Matrix(D - K)), 1e-6 * max_Abs(K))
-                    << surface.name << ", " << cut_Name(cut) << ", element " << e->get_ID() << ", "
-                    << nodes.size() << " nodes";
+    for_Each_Curved_Patch(1.0, [](Model& m, const std::string& name) {
+        set_Node_States(m.nodes, deformed(6 * m.nodes.size(), 5e-2, 5e-3));
+        size_t most = 0;
+        for (ElementShell8* e : m.elements) {
+            const std::vector<Node*> nodes = assembly_Nodes(e);
+            most = std::max(most, nodes.size());
+            if (nodes.size() < 6 && e != m.elements.front()) continue;
+            const size_t nd = 6 * nodes.size();
+            Vector u = e->get_Own_Dof_Results(1);
+            Matrix K;
+            Vector f;
+            converged_Tangent(e, K, f);
+            ASSERT_EQ(K.size1(), nd);
+            ASSERT_EQ(f.size(), nd);
+            EXPECT_EQ(asymmetry(K), 0.0);
+            Matrix D(nd, nd, 0.0);
+            for (size_t i = 0; i < nd; ++i) {
+                const double h = i % 6 < 3 ? 1e-6 : 1e-7;
+                Matrix Kp;
+                Vector fp, fm;
+                u(i) += h;
+                set_Node_States(nodes, u);
+                converged_Tangent(e, Kp, fp);
+                u(i) -= 2.0 * h;
+                set_Node_States(nodes, u);
+                converged_Tangent(e, Kp, fm);
+                u(i) += h;
+                set_Node_States(nodes, u);
+                ublas::column(D, i) = (fp - fm) / (2.0 * h);
             }
-            EXPECT_EQ(most, 6u) << surface.name << ", " << cut_Name(cut);
+            EXPECT_LE(max_Abs(Matrix(D - K)), 1e-6 * max_Abs(K))
+                << name << ", element " << e->get_ID() << ", " << nodes.size() << " nodes";
         }
+        EXPECT_EQ(most, 6u) << name;
+    });
 }
 
 // A rigid motion of the whole patch, 60 degrees about the axis (1, 2, 2) / 3
@@ -151,50 +158,20 @@ TEST(Shell8SmoothedNonlinear, TangentIsTheDerivativeOfTheForcesOverEveryAssembly
 // membrane strain takes neighbours that are turned far from their
 // reference plane.
 TEST(Shell8SmoothedNonlinear, LargeRigidRotationLeavesNoForces) {
-    const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3), n[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
+    const double n[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
     double R[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) R[i][j] = (i == j ? c : 0.0) + (1 - c) * n[i] * n[j];
-    R[0][1] -= s * n[2];
-    R[1][0] += s * n[2];
-    R[0][2] += s * n[1];
-    R[2][0] -= s * n[1];
-    R[1][2] -= s * n[0];
-    R[2][1] += s * n[0];
-    for (const Surface& surface : kCurved)
-        for (Cut cut : kCuts) {
-            Options o;
-            o.t = 0.05;
-            o.sdc = 2.0;
-            Model m(o);
-            triangle_Grid(m, 3, surface.point, cut);
-            Vector u(6 * m.nodes.size());
-            for (size_t a = 0; a < m.nodes.size(); ++a) {
-                Node* node = m.nodes[a];
-                const double X[3] = {node->get_X(), node->get_Y(), node->get_Z()};
-                const auto D = node->get_Director();
-                const double A[3] = {0.5 * o.t * o.sdc * D(0), 0.5 * o.t * o.sdc * D(1), 0.5 * o.t * o.sdc * D(2)};
-                for (int i = 0; i < 3; ++i) {
-                    double rx = 0.0, ra = 0.0;
-                    for (int j = 0; j < 3; ++j) {
-                        rx += R[i][j] * X[j];
-                        ra += R[i][j] * A[j];
-                    }
-                    u(6 * a + i) = rx - X[i] + 0.3 * (i + 1);
-                    u(6 * a + 3 + i) = ra - A[i];
-                }
-            }
-            set_Node_States(m.nodes, u);
-            for (ElementShell8* e : m.elements) {
-                Matrix K;
-                Vector f;
-                converged_Tangent(e, K, f);
-                ASSERT_EQ(f.size(), 6 * e->get_Nmb_Assembly_Nodes());
-                const Vector ue = e->get_Own_Dof_Results(1);
-                EXPECT_LE(max_Abs(f), 1e-10 * max_Abs(K) * max_Abs(ue))
-                    << surface.name << ", " << cut_Name(cut) << ", element " << e->get_ID();
-            }
+    olvex_test::rotation_Matrix(M_PI / 3, n, R);
+    for_Each_Curved_Patch(2.0, [&R](Model& m, const std::string& name) {
+        set_Node_States(m.nodes, rigid_Motion(m.nodes, R, 0.5 * m.o.t * m.o.sdc));
+        for (ElementShell8* e : m.elements) {
+            Matrix K;
+            Vector f;
+            converged_Tangent(e, K, f);
+            ASSERT_EQ(f.size(), 6 * e->get_Nmb_Assembly_Nodes());
+            const Vector ue = e->get_Own_Dof_Results(1);
+            EXPECT_LE(max_Abs(f), 1e-10 * max_Abs(K) * max_Abs(ue)) << name << ", element " << e->get_ID();
         }
+    });
 }
 
 // Small displacements: the tangent of the undisplaced state is the linear
@@ -202,31 +179,24 @@ TEST(Shell8SmoothedNonlinear, LargeRigidRotationLeavesNoForces) {
 // forces of a state eps v are eps K_L v to first order (relative error of
 // order eps), on the curved patches of every cut.
 TEST(Shell8SmoothedNonlinear, SmallDisplacementsGiveTheLinearSmoothedElement) {
-    for (const Surface& surface : kCurved)
-        for (Cut cut : kCuts) {
-            Options o;
-            o.t = 0.05;
-            Model m(o);
-            triangle_Grid(m, 3, surface.point, cut);
-            const Vector v = deformed(6 * m.nodes.size(), 1.0, 0.1);
-            for (ElementShell8* e : m.elements) {
-                Matrix KL, K;
-                Vector f;
-                e->calc_Geo_Lin_Stiff(KL);
-                set_Node_States(m.nodes, Vector(0.0 * v));
-                converged_Tangent(e, K, f);
-                ASSERT_EQ(K.size1(), KL.size1());
-                EXPECT_LE(max_Abs(Matrix(K - KL)), 1e-12 * max_Abs(KL))
-                    << surface.name << ", " << cut_Name(cut) << ", element " << e->get_ID();
-                EXPECT_EQ(max_Abs(f), 0.0);
-                const double eps = 1e-7;
-                set_Node_States(m.nodes, Vector(eps * v));
-                converged_Tangent(e, K, f);
-                const Vector linear = ublas::prod(KL, e->get_Own_Dof_Results(1));
-                EXPECT_LE(max_Abs(Vector(f - linear)), 1e-5 * max_Abs(linear))
-                    << surface.name << ", " << cut_Name(cut) << ", element " << e->get_ID();
-            }
+    for_Each_Curved_Patch(1.0, [](Model& m, const std::string& name) {
+        const Vector v = deformed(6 * m.nodes.size(), 1.0, 0.1);
+        for (ElementShell8* e : m.elements) {
+            Matrix KL, K;
+            Vector f;
+            e->calc_Geo_Lin_Stiff(KL);
+            set_Node_States(m.nodes, Vector(0.0 * v));
+            converged_Tangent(e, K, f);
+            ASSERT_EQ(K.size1(), KL.size1());
+            EXPECT_LE(max_Abs(Matrix(K - KL)), 1e-12 * max_Abs(KL)) << name << ", element " << e->get_ID();
+            EXPECT_EQ(max_Abs(f), 0.0);
+            const double eps = 1e-7;
+            set_Node_States(m.nodes, Vector(eps * v));
+            converged_Tangent(e, K, f);
+            const Vector linear = ublas::prod(KL, e->get_Own_Dof_Results(1));
+            EXPECT_LE(max_Abs(Vector(f - linear)), 1e-5 * max_Abs(linear)) << name << ", element " << e->get_ID();
         }
+    });
 }
 
 namespace {
