@@ -153,11 +153,11 @@ struct ShellInput {
     // `algorithm` (NEWMARK_LIN or NEWMARK_NLN; beta 1/4, gamma 1/2),
     // equilibrium to 1e-10.
     std::string newmark(const std::string& algorithm, double end, double step) const {
-        return model() + "PC-SOLVER 1 : SANDIA_LDL\n\nPC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n"
-                         "  STARTTIME = 0.0  ENDTIME = " + num(end) + "  TIMESTEP = " + num(step) + "\n"
-                         "  ALGORITHM = " + algorithm + "\n  BETA = 0.25  GAMMA = 0.5\n"
-                         "  EQUILIBRIUM_ACCURACY = 1e-10\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
-                         "  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        const std::string times = "  STARTTIME = 0.0  ENDTIME = " + num(end) + "  TIMESTEP = " + num(step) + "\n";
+        return model() + "PC-SOLVER 1 : SANDIA_LDL\n\nPC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n" + times +
+               "  ALGORITHM = " + algorithm +
+               "\n  BETA = 0.25  GAMMA = 0.5\n  EQUILIBRIUM_ACCURACY = 1e-10\n  OUTPUT = PC-OUT 1\n"
+               "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
     }
 
     std::string eigenfrequency(int modes) const {

@@ -360,7 +360,8 @@ namespace {
 // halved at the corners). The edges hold the deflection; x = 0 holds u_x,
 // its corner y = 0 also u_y: a uniform membrane state N_xx = -1.
 ShellInput compressed_Plate(int n, Cut cut) {
-    ShellInput m = grid(n, [](double u, double v) { return std::array<double, 3>{u, v, 0.0}; }, cut);
+    auto plane = [](double u, double v) { return std::array<double, 3>{u, v, 0.0}; };
+    ShellInput m = grid(n, plane, cut);
     m.E = 1.2e7;
     m.nu = 0.3;
     m.t = 0.01;
@@ -392,10 +393,8 @@ TEST(Shell8Benchmarks, CompressedSquarePlateBucklesAtFourTimesTheEulerLoadOfItsW
         Cut cut;
         double bound;
     };
-    const Case cases[] = {{Cut::kQuads, 0.01},
-                          {Cut::kFirstDiagonal, 0.03},
-                          {Cut::kSecondDiagonal, 0.03},
-                          {Cut::kAlternating, 0.03}};
+    const Case cases[] = {
+        {Cut::kQuads, 0.01}, {Cut::kFirstDiagonal, 0.03}, {Cut::kSecondDiagonal, 0.03}, {Cut::kAlternating, 0.03}};
     for (const Case& c : cases) {
         const olvex_test::RunResult run = olvex_test::run_olvex_on(compressed_Plate(12, c.cut).linear_Buckling(2));
         ASSERT_EQ(run.exit_status, 0) << run.out_err;

@@ -3,9 +3,9 @@
 // the stresses in the GiD result file, a load path back to zero load and
 // dynamic restarts that continue the uninterrupted motion.
 
-#include "support/GidResults.h"
 #include "runs/elements/Shell8RunModels.h"
 #include "support/BucklingTable.h"
+#include "support/GidResults.h"
 
 #include <gtest/gtest.h>
 

@@ -111,7 +111,7 @@ public:
     // call: a linear analysis of many elements never holds it.
     struct Shell8EasData {
         std::vector<std::vector<double>> eas_inverse;   // nhyb x nhyb
-        std::vector<std::vector<double>> eas_coupling;  // nhyb x 6n
+        std::vector<std::vector<double>> eas_coupling;  // nhyb x the element DOFs of K
         std::vector<double> eas_residual;
         std::vector<double> alpha;
         std::vector<double> alpha_stored;
@@ -265,11 +265,15 @@ public:
     // Adds the linear stiffness into K and, with the flag, the consistent mass
     // into Mass (both 6n x 6n, sized and zeroed by the caller).
     void s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass);
-    // Adds the initial-stress matrix of the displacements u into K.
+    // Adds the initial-stress matrix of the displacements u into K. A
+    // triangle with neighbours given u over the assembly DOFs: that of the
+    // smoothed membrane strain, K sized over those DOFs.
     void s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector& unused, Matrix& K);
     // Adds the tangent stiffness and the internal forces of the displacements
     // into K and f (sized and zeroed by the caller); advances the enhanced
-    // parameters with the increment first.
+    // parameters with the increment first. A triangle with neighbours given u
+    // over the assembly DOFs takes the smoothed membrane strain, K and f
+    // over those DOFs.
     void s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass, Vector& f,
                                bool with_mass, bool with_forces);
     // The element's displacement vector (results under key 1, zeros where missing).
@@ -433,9 +437,10 @@ private:
     // density rho into Mass. With nhyb > 0 enhanced modes it sizes and
     // fills Kad, Kaa and Ra, and with `alpha` it enhances the metric by the
     // strains of those parameters. `ans_message` is the error line of a
-    // missing ANS type (none when null). With `smoothed` (the undeformed
-    // state only) the membrane rows 0, 1, 3 of B are the smoothed ones, and
-    // K and Kad span the assembly nodes.
+    // missing ANS type (none when null). With `smoothed` (made at the state
+    // of x, a3 and the support nodes) the membrane rows 0, 1, 3 of B, their
+    // strains and their initial-stress matrix are the smoothed ones, and K,
+    // f and Kad span the assembly nodes.
     void integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X, const NodalArray A3,
                              const NodalArray x, const NodalArray a3, const std::vector<int>& counts, int nhyb,
                              const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,

@@ -2,7 +2,9 @@
 // linear buckling, and the total-Lagrangian tangent stiffness and internal
 // forces with assumed transverse shear strains and enhanced strains that
 // are condensed at element level. The linear stiffness and mass run the same
-// Gauss-point loop (integrate_Stiffness) on the undeformed state.
+// Gauss-point loop (integrate_Stiffness) on the undeformed state. A triangle
+// with edge neighbours takes their smoothed membrane strain in each of these,
+// over its own and its neighbours' opposite nodes.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 #include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
@@ -264,8 +266,8 @@ void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matri
             smoothed.linear_Strain(r, s, u, Es);
             smoothed_Membrane_Change(Es, own, membrane);
         }
-        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D,
-                          res, nullptr, material, &change, smoothing ? membrane : nullptr);
+        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D, res,
+                          nullptr, material, &change, smoothing ? membrane : nullptr);
         const double w = wr * ws * da;
         if (smoothing) {
             // The membrane rows' share goes to the edge domains.
@@ -457,8 +459,8 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
             }
         }
     });
-    if (smoothed && std::any_of(&domain_resultants[0][0], &domain_resultants[0][0] + 9,
-                                [](double v) { return v != 0.0; }))
+    if (smoothed &&
+        std::any_of(&domain_resultants[0][0], &domain_resultants[0][0] + 9, [](double v) { return v != 0.0; }))
         smoothed->add_Initial_Stress(domain_resultants, K);
 }
 

@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// The smoothed membrane strain of an undeformed triangle and where its
-// derivative goes in the element's DOFs over the assembly nodes.
+// The smoothed membrane strain of a triangle (undeformed, or at the state
+// at_Displacements made) and where its derivative goes in the element's DOFs
+// over the assembly nodes.
 struct ElementShell8::SmoothingRows {
     S8SmoothedMembrane membrane;
     // First element DOF of each slot of the node set (-1: absent).
