@@ -413,13 +413,19 @@ private:
     // The size of each element DOF for a finite-difference step where the
     // DOF's value (or, for stresses, every value of its kind) is zero: the
     // mean edge length for displacements, the scaled director length
-    // (h/2) sdc for director differences.
+    // (h/2) sdc for director differences; over the assembly nodes (a
+    // support node's director difference takes the own nodes' mean).
     std::vector<double> dof_Scales() const;
     // The smoothed membrane strain of the undeformed element and its
     // neighbours, with its derivative over the assembly DOFs: false (rows
     // unusable) when the element or a neighbour is degenerate, which that
     // element's own checks then report.
     bool smoothing_Reference(SmoothingRows& rows) const;
+    // For the stresses and their derivatives: a triangle with neighbours
+    // and usable smoothed rows gives those rows and its displacements over
+    // the assembly nodes (zeros where missing); false otherwise (the
+    // element's own strain alone).
+    bool smoothed_Displacements(SmoothingRows& rows, Vector& u) const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
     // adds B^T D B and the initial-stress matrix into K, with `f` the
