@@ -176,8 +176,9 @@ public:
     std::vector<double> get_Surface_Node_Coords_actual(Node* node, double factor) override;
     void get_Element_Results(Matrix& results) override;
     // Three columns, one per rotation axis x, y, z through the element's
-    // centre of gravity: the 6n element DOFs of a small rotation by the
-    // angle (displacements a e x p, director differences a e x A3);
+    // centre of gravity: the element DOFs over the assembly nodes of a small
+    // rotation by the angle (displacements a e x p, director differences
+    // a e x A3 at the own nodes, zero at support nodes);
     // orthogonalized (the first normalized) when `orthogonalize` is not 0.
     Matrix comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) override;
     bool has_Rigid_Body_Rotvecs() const override { return true; }
