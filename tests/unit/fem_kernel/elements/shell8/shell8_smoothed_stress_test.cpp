@@ -99,17 +99,15 @@ std::array<double, 3> scaled_Director(Model& m, Node* node) {
     return {f * D(0), f * D(1), f * D(2)};
 }
 
-// Rotation by `angle` about the unit axis n (Rodrigues).
-void rotation(const double n[3], double angle, double Q[3][3]) {
-    const double c = std::cos(angle), s = std::sin(angle);
+// The turn Q = Rz(c) Rx(a): by a about x, then by c about z.
+void rotation(double a, double c, double Q[3][3]) {
+    const double Rx[3][3] = {{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}};
+    const double Rz[3][3] = {{std::cos(c), -std::sin(c), 0}, {std::sin(c), std::cos(c), 0}, {0, 0, 1}};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) Q[i][j] = (i == j ? c : 0.0) + (1 - c) * n[i] * n[j];
-    Q[0][1] -= s * n[2];
-    Q[0][2] += s * n[1];
-    Q[1][0] += s * n[2];
-    Q[1][2] -= s * n[0];
-    Q[2][0] -= s * n[1];
-    Q[2][1] += s * n[0];
+        for (int j = 0; j < 3; ++j) {
+            Q[i][j] = 0.0;
+            for (int k = 0; k < 3; ++k) Q[i][j] += Rz[i][k] * Rx[k][j];
+        }
 }
 
 // The node state `v` (six per node) seen after a rigid turn Q about the
@@ -216,18 +214,19 @@ TEST(Shell8SmoothedStresses, AUniformMembraneStateOfAFlatPatchGivesTheExactStres
 
 // A curved patch (cylinder, sphere; each cut) in three states built from
 // one non-uniform small state v (displacements and director differences of
-// every node): (a) a rigid turn of 60 degrees writes no Green-Lagrange
+// every node): (a) a rigid turn (60 degrees about x, then 40 about z)
+// writes no Green-Lagrange
 // stress; (b) v itself at a size of 1e-6 of the patch writes Green-Lagrange
 // stresses equal to the linear ones to first order (relative 1e-4: the
-// remainder is of the size of v); (c) v turned rigidly by 60 degrees writes
+// remainder is of the size of v); (c) v turned rigidly by that turn writes
 // the Green-Lagrange stresses of v (the strain measures the turned patch
 // as it measures the unturned one). A smoothed membrane strain taken from
 // the element alone in one kind and from its neighbours in the other
 // fails (b); a linear smoothed strain at the current displacements fails (a).
 TEST(Shell8SmoothedStresses, GreenLagrangeStressesAreThoseOfTheSmoothedStrainAtTheCurrentDisplacements) {
-    const double axis[3] = {0.48, 0.6, 0.64};  // unit
+    // 60 degrees about x, then 40 degrees about z.
     double Q[3][3];
-    rotation(axis, M_PI / 3, Q);
+    rotation(M_PI / 3, 2 * M_PI / 9, Q);
     for (const Surface surface : {Surface::kCylinder, Surface::kSphere})
         for (const Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating}) {
             Options o;
