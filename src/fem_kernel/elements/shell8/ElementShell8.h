@@ -194,17 +194,19 @@ public:
     // Cauchy stress of the Green-Lagrange strain in the current frame, or,
     // where the analysis asks for the linear strain (`strain`), of
     // the stress of the strain linear in the DOFs in the reference frame.
-    // comp_Stress_Displ_Deriv differentiates the same stress.
+    // A triangle with neighbours takes its smoothed membrane strain in
+    // either. comp_Stress_Displ_Deriv differentiates the same stress.
     using ElementBasis::comp_Stress;
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
     // The natural coordinates of those rows in the writer's node convention.
     void get_Stress_Points(std::vector<std::vector<double>>& points) override;
     // Derivative of the stress column of `code` with respect to the element
-    // DOFs: finite differences for |step| > 2^-52, else analytic.
+    // DOFs over the assembly nodes: finite differences for |step| > 2^-52,
+    // else analytic.
     void comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step, StressStrain strain) override;
     // Tangent K, displacements u, G = sym(dK/du_i u), g_i = u^T dK/du_i u and
     // T = df/du by forward differences with the relative step, without
-    // enhanced strains.
+    // enhanced strains; over the DOFs the tangent of calc_Geo_Nln_Stiff spans.
     void comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G, Vector& g, Matrix& T, double step) override;
     NumIntRule* get_IntRule(int discretization_type, int index) override;
     double get_Thickness() override;
