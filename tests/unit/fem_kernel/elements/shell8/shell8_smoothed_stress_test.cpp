@@ -293,7 +293,9 @@ TEST(Shell8SmoothedStresses, DerivativesOverTheAssemblyDofsAgreeWithCentralDiffe
             for (const size_t index : {size_t{8}, size_t{0}}) {
                 ElementShell8* e = m.elements[index];
                 const size_t na = e->get_Nmb_Assembly_Nodes();
-                if (index == 8) ASSERT_EQ(na, 6u);
+                if (index == 8) {
+                    ASSERT_EQ(na, 6u);
+                }
                 ASSERT_GT(na, 3u);
                 for (const Strain strain : {Strain::Linear, Strain::GreenLagrange}) {
                     const std::string name = std::string(surface_Name(surface)) + ", " + cut_Name(cut) + ", element " +
