@@ -56,20 +56,8 @@ void make_Patch(Model& m, Surface surface, Cut cut) {
                 m.node(R * std::cos(b) * std::sin(a), R * std::sin(b), R * std::cos(b) * std::cos(a));
         }
     for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-            Node* p = m.nodes[4 * j + i];
-            Node* q = m.nodes[4 * j + i + 1];
-            Node* r = m.nodes[4 * (j + 1) + i + 1];
-            Node* s = m.nodes[4 * (j + 1) + i];
-            const bool first = cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0);
-            if (first) {
-                m.element({p, q, r});
-                m.element({p, r, s});
-            } else {
-                m.element({p, q, s});
-                m.element({q, r, s});
-            }
-        }
+        for (int i = 0; i < 3; ++i)
+            m.cell_Triangles(4, i, j, cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0));
     s8_set_triangle_neighbours(std::vector<ElementBasis*>(m.elements.begin(), m.elements.end()));
 }
 
