@@ -320,34 +320,39 @@ std::vector<double> ElementShell8::get_Surface_Node_Coords_actual(Node* node, do
 
 ElementShell8::Matrix ElementShell8::comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) {
     const size_t n = nodes.size();
+    // Over the assembly nodes: a triangle with neighbours couples the
+    // support nodes' displacements, which turn with the element. Their
+    // director differences enter none of its strains (its stiffness has zero
+    // columns there) and stay zero.
+    const size_t count = get_Nmb_Assembly_Nodes();
     Vector3 c;
     double area = 0.0, perimeter = 0.0;
     comp_ctr_gravity(nodes, c, area, perimeter, false);
     double h[9];
     s8_nodal_thickness(h);
     const double sdc = property->get_SDC();
-    std::vector<Vector> modes(3, Vector(6 * n, 0.0));
+    std::vector<Vector> modes(3, Vector(6 * count, 0.0));
     for (int axis = 0; axis < 3; ++axis) {
         Vector3 e = ublas::zero_vector<double>(3);
         e(axis) = 1.0;
-        for (size_t k = 0; k < n; ++k) {
+        for (size_t k = 0; k < count; ++k) {
+            Node* node = get_Assembly_Node(k);
             Vector3 p;
-            p(0) = nodes[k]->get_X() - c(0);
-            p(1) = nodes[k]->get_Y() - c(1);
-            p(2) = nodes[k]->get_Z() - c(2);
+            p(0) = node->get_X() - c(0);
+            p(1) = node->get_Y() - c(1);
+            p(2) = node->get_Z() - c(2);
+            const Vector3 du = angle * cross_product(e, p);
+            for (int i = 0; i < 3; ++i) modes[axis](6 * k + i) = du(i);
+            if (k >= n) continue;
             // The scaled director, whose change the director DOFs hold.
             const Vector3 D = nodes[k]->get_Director();
             const Vector3 A3 = 0.5 * h[k] * sdc * D / ublas::norm_2(D);
-            const Vector3 du = angle * cross_product(e, p);
             const Vector3 dw = angle * cross_product(e, A3);
-            for (int i = 0; i < 3; ++i) {
-                modes[axis](6 * k + i) = du(i);
-                modes[axis](6 * k + 3 + i) = dw(i);
-            }
+            for (int i = 0; i < 3; ++i) modes[axis](6 * k + 3 + i) = dw(i);
         }
     }
     if (orthogonalize) orthogonalize_vectors(modes, true);
-    Matrix out(6 * n, 3);
+    Matrix out(6 * count, 3);
     for (int axis = 0; axis < 3; ++axis) ublas::column(out, axis) = modes[axis];
     return out;
 }

@@ -176,8 +176,9 @@ public:
     std::vector<double> get_Surface_Node_Coords_actual(Node* node, double factor) override;
     void get_Element_Results(Matrix& results) override;
     // Three columns, one per rotation axis x, y, z through the element's
-    // centre of gravity: the 6n element DOFs of a small rotation by the
-    // angle (displacements a e x p, director differences a e x A3);
+    // centre of gravity: the element DOFs over the assembly nodes of a small
+    // rotation by the angle (displacements a e x p, director differences
+    // a e x A3 at the own nodes, zero at support nodes);
     // orthogonalized (the first normalized) when `orthogonalize` is not 0.
     Matrix comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) override;
     bool has_Rigid_Body_Rotvecs() const override { return true; }
@@ -193,17 +194,19 @@ public:
     // Cauchy stress of the Green-Lagrange strain in the current frame, or,
     // where the analysis asks for the linear strain (`strain`), of
     // the stress of the strain linear in the DOFs in the reference frame.
-    // comp_Stress_Displ_Deriv differentiates the same stress.
+    // A triangle with neighbours takes its smoothed membrane strain in
+    // either. comp_Stress_Displ_Deriv differentiates the same stress.
     using ElementBasis::comp_Stress;
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
     // The natural coordinates of those rows in the writer's node convention.
     void get_Stress_Points(std::vector<std::vector<double>>& points) override;
     // Derivative of the stress column of `code` with respect to the element
-    // DOFs: finite differences for |step| > 2^-52, else analytic.
+    // DOFs over the assembly nodes: finite differences for |step| > 2^-52,
+    // else analytic.
     void comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step, StressStrain strain) override;
     // Tangent K, displacements u, G = sym(dK/du_i u), g_i = u^T dK/du_i u and
     // T = df/du by forward differences with the relative step, without
-    // enhanced strains.
+    // enhanced strains; over the DOFs the tangent of calc_Geo_Nln_Stiff spans.
     void comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G, Vector& g, Matrix& T, double step) override;
     NumIntRule* get_IntRule(int discretization_type, int index) override;
     double get_Thickness() override;
@@ -420,7 +423,8 @@ private:
     // The size of each element DOF for a finite-difference step where the
     // DOF's value (or, for stresses, every value of its kind) is zero: the
     // mean edge length for displacements, the scaled director length
-    // (h/2) sdc for director differences.
+    // (h/2) sdc for director differences; over the assembly nodes (a
+    // support node's director difference takes the own nodes' mean).
     std::vector<double> dof_Scales() const;
     // The smoothed membrane strain of the undeformed element and its
     // neighbours, with its derivative over the assembly DOFs: false (rows
@@ -430,6 +434,11 @@ private:
     // smoothing_Reference for a triangle with neighbours given u over the
     // assembly DOFs (not over the own nodes alone); false otherwise.
     bool smoothing_State(const Vector& u, SmoothingRows& rows) const;
+    // For the stresses and their derivatives: a triangle with neighbours
+    // and usable smoothed rows gives those rows and its displacements over
+    // the assembly nodes (zeros where missing); false otherwise (the
+    // element's own strain alone).
+    bool smoothed_Displacements(SmoothingRows& rows, Vector& u) const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
     // adds B^T D B and the initial-stress matrix into K, with `f` the

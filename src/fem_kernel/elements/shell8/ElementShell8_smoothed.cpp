@@ -12,6 +12,8 @@
 #include <map>
 #include <utility>
 
+namespace ublas = boost::numeric::ublas;
+
 int ElementShell8::smoothing_transfer = static_cast<int>(S8SmoothingTransfer::kProjection);
 
 void ElementShell8::set_Smoothing_Neighbours(Node* const opposite[3]) {
@@ -49,11 +51,10 @@ bool ElementShell8::smoothing_Reference(SmoothingRows& rows) const {
         rows.column[3 + k] = 6 * next++;
     }
     rows.dofs = 6 * next;
-    S8SmoothingGeometry& g = rows.geometry;
     int which = 0;
-    if (!s8_smoothing_geometry(X, present, g, which, static_cast<S8SmoothingTransfer>(smoothing_transfer)))
+    if (!s8_smoothing_geometry(X, present, rows.geometry, which, static_cast<S8SmoothingTransfer>(smoothing_transfer)))
         return false;
-    s8_smoothed_membrane_domains(g, nullptr, true, rows.membrane);
+    s8_smoothed_membrane_domains(rows.geometry, nullptr, true, rows.membrane);
     return true;
 }
 
@@ -74,11 +75,24 @@ void ElementShell8::SmoothingRows::fill(double r, double s, Matrix& B) const {
 }
 
 void ElementShell8::SmoothingRows::membrane_Change(double r, double s, const Vector& u, const StressArrays& arrays,
-                                                   double change[3]) const {
+                                                   double change[3], bool linear, Matrix* derivative) const {
+    // Linear: the rows of the undeformed state times u; otherwise the
+    // domains' Green-Lagrange strains and their derivative at u.
+    S8SmoothedMembrane current;
+    const S8SmoothedMembrane* m = &membrane;
+    if (!linear) {
+        double v[kS8SmoothDofs] = {};
+        for (int slot = 0; slot < kS8SmoothNodes; ++slot)
+            if (column[slot] >= 0)
+                for (int i = 0; i < 3; ++i) v[6 * slot + i] = u(static_cast<size_t>(column[slot] + i));
+        s8_smoothed_membrane_domains(geometry, v, true, current);
+        m = &current;
+    }
     double E[3], Bs[3][kS8SmoothDofs];
-    s8_smoothed_membrane_at(membrane, r, s, E, Bs);
-    // The element's own linear membrane strain: base A_a = X_a - X_0 and its
-    // change d_a = u_a - u_0; rows A1.d1, A1.d2 + d1.A2, A2.d2.
+    s8_smoothed_membrane_at(*m, r, s, E, Bs);
+    // The element's own membrane strain: base A_a = X_a - X_0 and its
+    // change d_a = u_a - u_0; linear rows A1.d1, A1.d2 + d1.A2, A2.d2, to
+    // which the Green-Lagrange strain adds d1.d1 / 2, d1.d2, d2.d2 / 2.
     double A[2][3], d[2][3];
     for (int i = 0; i < 3; ++i)
         for (int a = 0; a < 2; ++a) {
@@ -86,16 +100,48 @@ void ElementShell8::SmoothingRows::membrane_Change(double r, double s, const Vec
             d[a][i] = arrays.u[i][a + 1] - arrays.u[i][0];
         }
     auto dot = [](const double* p, const double* q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
-    const double own[3] = {dot(A[0], d[0]), dot(A[0], d[1]) + dot(d[0], A[1]), dot(A[1], d[1])};
+    double own[3] = {dot(A[0], d[0]), dot(A[0], d[1]) + dot(d[0], A[1]), dot(A[1], d[1])};
+    if (!linear) {
+        own[0] += 0.5 * dot(d[0], d[0]);
+        own[1] += dot(d[0], d[1]);
+        own[2] += 0.5 * dot(d[1], d[1]);
+    }
+    if (derivative) *derivative = ublas::zero_matrix<double>(3, static_cast<size_t>(dofs));
+    // The base the own strain varies with: A linear, a = A + d otherwise.
+    double b[2][3];
+    for (int a = 0; a < 2; ++a)
+        for (int i = 0; i < 3; ++i) b[a][i] = linear ? A[a][i] : A[a][i] + d[a][i];
     for (int row = 0; row < 3; ++row) {
         double smoothed = 0.0;
-        for (int slot = 0; slot < kS8SmoothNodes; ++slot) {
-            if (column[slot] < 0) continue;
-            for (int i = 0; i < 3; ++i) smoothed += Bs[row][6 * slot + i] * u(static_cast<size_t>(column[slot] + i));
-        }
+        if (linear)
+            for (int slot = 0; slot < kS8SmoothNodes; ++slot) {
+                if (column[slot] < 0) continue;
+                for (int i = 0; i < 3; ++i)
+                    smoothed += Bs[row][6 * slot + i] * u(static_cast<size_t>(column[slot] + i));
+            }
+        else
+            smoothed = E[row];
         // g11 and g22 change by twice the strain, g12 by the engineering shear.
         const double factor = row == 1 ? 1.0 : 2.0;
         change[row] = factor * (smoothed - own[row]);
+        if (!derivative) continue;
+        for (int slot = 0; slot < kS8SmoothNodes; ++slot) {
+            if (column[slot] < 0) continue;
+            for (int i = 0; i < 3; ++i)
+                (*derivative)(static_cast<size_t>(row), static_cast<size_t>(column[slot] + i)) =
+                    factor * Bs[row][6 * slot + i];
+        }
+        // Own node k moves d_a by (k == a + 1) - (k == 0).
+        for (int k = 0; k < 3; ++k) {
+            const double dd[2] = {(k == 1 ? 1.0 : 0.0) - (k == 0 ? 1.0 : 0.0),
+                                  (k == 2 ? 1.0 : 0.0) - (k == 0 ? 1.0 : 0.0)};
+            for (int i = 0; i < 3; ++i) {
+                const double own_d = row == 0   ? b[0][i] * dd[0]
+                                     : row == 1 ? b[0][i] * dd[1] + b[1][i] * dd[0]
+                                                : b[1][i] * dd[1];
+                (*derivative)(static_cast<size_t>(row), static_cast<size_t>(6 * k + i)) -= factor * own_d;
+            }
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 // over the assembly nodes.
 struct ElementShell8::SmoothingRows {
     S8SmoothedMembrane membrane;
+    // The reference data of the element and its neighbours.
+    S8SmoothingGeometry geometry;
     // First element DOF of each slot of the node set (-1: absent).
     int column[kS8SmoothNodes];
     // Element DOFs over the assembly nodes.
@@ -18,14 +20,16 @@ struct ElementShell8::SmoothingRows {
     // Rows 0, 1, 3 of B (12 x dofs) at (r, s): the smoothed membrane strain
     // E11, E12 (engineering), E22; the other rows stay as they are.
     void fill(double r, double s, Matrix& B) const;
-    // The linear metric changes g11, g12, g22 (twice the strain rows) of the
+    // The metric changes g11, g12, g22 (twice the strain rows) of the
     // smoothed membrane strain at (r, s) minus those of the element's own,
     // for the displacements u over the assembly DOFs; `arrays` hold the
-    // element's reference positions X and displacements u.
-    void membrane_Change(double r, double s, const Vector& u, const StressArrays& arrays, double change[3]) const;
+    // element's reference positions X and displacements u. `linear`: the
+    // changes linear in u; otherwise those of the Green-Lagrange strains at
+    // u. With `derivative` (3 x dofs) also their derivatives with respect
+    // to u.
+    void membrane_Change(double r, double s, const Vector& u, const StressArrays& arrays, double change[3],
+                         bool linear = true, Matrix* derivative = nullptr) const;
 
-    // The reference data of the node set, kept for displaced states.
-    S8SmoothingGeometry geometry;
     // `membrane` at the displacements u over the assembly DOFs (`dofs`
     // entries), with its derivative: B rows and strains of that state.
     void at_Displacements(const Vector& u);

@@ -56,6 +56,22 @@ struct Model {
                                              material.get(), property.get()));
         return elements.back();
     }
+    // The two triangles of the cell (i, j) of a grid of nodes `columns` wide
+    // listed row by row: corners p (i, j), q (i + 1, j), r (i + 1, j + 1) and
+    // s (i, j + 1), cut along p r (the first diagonal) or q s.
+    void cell_Triangles(int columns, int i, int j, bool first_diagonal) {
+        Node* p = nodes[static_cast<size_t>(columns * j + i)];
+        Node* q = nodes[static_cast<size_t>(columns * j + i + 1)];
+        Node* r = nodes[static_cast<size_t>(columns * (j + 1) + i + 1)];
+        Node* s = nodes[static_cast<size_t>(columns * (j + 1) + i)];
+        if (first_diagonal) {
+            element({p, q, r});
+            element({p, r, s});
+        } else {
+            element({p, q, s});
+            element({q, r, s});
+        }
+    }
     // One element through the given points, in the given order.
     ElementShell8* element_At(const std::vector<std::array<double, 3>>& points) {
         std::vector<Node*> list;

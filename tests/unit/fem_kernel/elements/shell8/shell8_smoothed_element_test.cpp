@@ -150,19 +150,7 @@ TEST(Shell8SmoothedElement, RigidMotionsOfACurvedPatchStrainNothing) {
                             m.node(R * std::sin(a), 0.6 * b / 0.3, R * std::cos(a));
                     }
                 for (int j = 0; j < 2; ++j)
-                    for (int i = 0; i < 2; ++i) {
-                        Node* p = m.nodes[3 * j + i];
-                        Node* q = m.nodes[3 * j + i + 1];
-                        Node* r = m.nodes[3 * (j + 1) + i + 1];
-                        Node* s = m.nodes[3 * (j + 1) + i];
-                        if (diagonal == 0) {
-                            m.element({p, q, r});
-                            m.element({p, r, s});
-                        } else {
-                            m.element({p, q, s});
-                            m.element({q, r, s});
-                        }
-                    }
+                    for (int i = 0; i < 2; ++i) m.cell_Triangles(3, i, j, diagonal == 0);
                 s8_set_triangle_neighbours(basis_List(m.elements));
                 size_t most = 0;
                 for (ElementShell8* element : m.elements) {
