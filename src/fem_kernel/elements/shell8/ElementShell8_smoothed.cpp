@@ -9,7 +9,9 @@
 #include "fem_kernel/node/Node.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 int ElementShell8::smoothing_transfer = static_cast<int>(S8SmoothingTransfer::kProjection);
@@ -106,15 +108,17 @@ using EdgeKey = std::pair<const Node*, const Node*>;
 
 EdgeKey edge_Key(const Node* a, const Node* b) { return a < b ? EdgeKey(a, b) : EdgeKey(b, a); }
 
-}  // namespace
-
-void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
-    // The triangles that smooth, grouped by property: a neighbour has the
-    // same property (thickness, material law and rules).
-    std::map<const PropertyShell8*, std::vector<ElementShell8*>> groups;
+// Sets the neighbours of every SHELL8 triangle under ANS among the elements,
+// a neighbour only among the triangles of the same property and the same
+// `company` (elements of different companies are never neighbours).
+void set_Neighbours(const std::vector<ElementBasis*>& elements,
+                    const std::function<int(const ElementBasis*)>& company) {
+    // The triangles that smooth, grouped by property (a neighbour has the
+    // same thickness, material law and rules) and company.
+    std::map<std::pair<const PropertyShell8*, int>, std::vector<ElementShell8*>> groups;
     for (ElementBasis* element : elements) {
         auto* shell = dynamic_cast<ElementShell8*>(element);
-        if (shell && shell->triangle_Thickness()) groups[shell->get_Property()].push_back(shell);
+        if (shell && shell->triangle_Thickness()) groups[{shell->get_Property(), company(shell)}].push_back(shell);
     }
     for (auto& group : groups) {
         // Every edge with the triangles (and their edge index) on it.
@@ -144,4 +148,30 @@ void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
             triangle->set_Smoothing_Neighbours(opposite);
         }
     }
+}
+
+}  // namespace
+
+void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
+    set_Neighbours(elements, [](const ElementBasis*) { return 0; });
+}
+
+void s8_keep_neighbours_within(const std::vector<ElementBasis*>& elements,
+                               const std::vector<const std::vector<ElementBasis*>*>& domains) {
+    // Each element's domains, as a list of their places; the distinct lists
+    // numbered.
+    std::unordered_map<const ElementBasis*, std::vector<int>> member_of;
+    for (size_t d = 0; d < domains.size(); ++d)
+        for (const ElementBasis* element : *domains[d]) {
+            std::vector<int>& list = member_of[element];
+            if (list.empty() || list.back() != static_cast<int>(d)) list.push_back(static_cast<int>(d));
+        }
+    std::map<std::vector<int>, int> numbers;
+    std::unordered_map<const ElementBasis*, int> company;
+    for (const auto& entry : member_of)
+        company[entry.first] = numbers.emplace(entry.second, static_cast<int>(numbers.size()) + 1).first->second;
+    set_Neighbours(elements, [&company](const ElementBasis* element) {
+        const auto found = company.find(element);
+        return found == company.end() ? 0 : found->second;
+    });
 }
