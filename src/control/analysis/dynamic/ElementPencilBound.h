@@ -14,14 +14,13 @@ class ElementBasis;
 //
 // An element whose matrices span only its own nodes takes N_e = M_e, its
 // own mass. An element whose stiffness spans support nodes (nodes it does
-// not hold, whose mass it does not have) takes a share of a diagonal mass
-// pooled over all such elements: each lends the diagonal theta_f diag(M_f)
-// below its mass (theta_f the least eigenvalue of diag(M_f)^-1/2 M_f
-// diag(M_f)^-1/2, so M_f - theta_f diag(M_f) >= 0), and each DOF's pool goes
-// to the elements whose stiffness acts on it in proportion to their diagonal
-// stiffness there (the elements that act on it most get most of its mass).
-// DOFs whose rows of K_e are zero (a support node's director columns) are
-// left out of that element's pencil and take no share.
+// not hold, whose mass it does not have) keeps the share 0.9 of its own mass
+// and lends the diagonal 0.1 theta_f diag(M_f) (theta_f the least
+// eigenvalue of diag(M_f)^-1/2 M_f diag(M_f)^-1/2, so M_f - theta_f
+// diag(M_f) >= 0) to a pool at its nodes; each DOF's pool goes to the
+// elements that take the node as a support node, in proportion to their
+// diagonal stiffness there. The DOFs at support nodes whose rows of K_e are
+// zero (the director columns) are left out of that element's pencil.
 //
 // Infinity where some DOF an element acts on has no mass (no finite bound),
 // 0 for no elements.
