@@ -342,7 +342,10 @@ void ElementBasis::collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eq
     for (std::vector<double>& w : weights) w.clear();
     for (size_t i = 0; i < count; ++i) {
         Node* node = get_Assembly_Node(i);
-        for (size_t j = 0; j < k; ++j) node->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
+        const bool support = i >= nodes.size();
+        for (size_t j = 0; j < k; ++j)
+            if (!support || support_Dof_Couples(dof_types[j]))
+                node->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
     }
 }
 

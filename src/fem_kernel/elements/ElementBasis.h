@@ -128,6 +128,11 @@ public:
     // its kind and, as far as known, its block and record.
     std::string message_Name();
     virtual void get_Dof_Types(std::vector<int>& dof_types) = 0;
+    // Whether the element's matrices and vectors may have entries in the
+    // columns of a DOF of this type at a support node. Those it has not are
+    // zero in every path: they take no equation in the element's lists (no
+    // pattern entries, nothing assembled). Every type by default.
+    virtual bool support_Dof_Couples(int) const { return true; }
     virtual int get_Nmb_Dofs_Per_Node() = 0;
     virtual int get_Nmb_Element_Dofs() = 0;
     virtual std::vector<double> get_Surface_Node_Coords(Node* node, double offset);

@@ -170,6 +170,9 @@ public:
     // every iteration.
     bool iterates_Own_State() override;
     void get_Dof_Types(std::vector<int>& dof_types) override;
+    // Only the displacements of a support node enter the smoothed membrane
+    // strain: its director-difference columns are zero.
+    bool support_Dof_Couples(int dof_type) const override;
     int get_Nmb_Dofs_Per_Node() override { return 6; }
     int get_Nmb_Element_Dofs() override { return 6 * static_cast<int>(nodes.size()); }
     std::vector<double> get_Surface_Node_Coords(Node* node, double factor) override;

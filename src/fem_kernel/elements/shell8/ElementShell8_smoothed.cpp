@@ -6,6 +6,7 @@
 #include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 #include "fem_kernel/elements/shell8/ElementShell8_smoothing.h"
 
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@ void ElementShell8::set_Smoothing_Neighbours(Node* const opposite[3]) {
         if (opposite[k]) support.push_back(opposite[k]);
     }
     set_Support_Nodes(support);
+}
+
+bool ElementShell8::support_Dof_Couples(int dof_type) const {
+    return dof_type == DISP_X || dof_type == DISP_Y || dof_type == DISP_Z;
 }
 
 bool ElementShell8::smoothing_On() const {
