@@ -578,12 +578,25 @@ void AnalysisBasis::log_Calculation_Title(const char* title) {
 }
 
 void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* copy) {
+    // The elements that take the node as a support node from this one (they
+    // hold two of its other nodes: its edge neighbours across the edge
+    // opposite the node) take the copy with it.
+    std::vector<ElementBasis*> takers;
+    for (ElementBasis* taker : node->get_Supported_Elem_List()) {
+        int shared = 0;
+        for (Node* n : element->get_Nodes())
+            if (n != node && std::find(taker->get_Nodes().begin(), taker->get_Nodes().end(), n) !=
+                                 taker->get_Nodes().end())
+                ++shared;
+        if (shared >= 2) takers.push_back(taker);
+    }
     std::vector<Node*> element_nodes = element->get_Nodes();
     for (Node*& n : element_nodes)
         if (n->get_ID() == node->get_ID()) n = copy;
     element->set_Node_Vec(element_nodes);
     node->remove_Neighbour_Elem(element);
     copy->add_Neighbour_Elem(element);
+    for (ElementBasis* taker : takers) taker->replace_Support_Node(node, copy);
 }
 
 void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case,

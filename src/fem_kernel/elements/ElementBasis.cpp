@@ -318,6 +318,14 @@ void ElementBasis::set_Support_Nodes(const std::vector<Node*>& new_support_nodes
     for (Node* node : support_nodes) node->add_Supported_Elem(this);
 }
 
+void ElementBasis::replace_Support_Node(Node* node, Node* copy) {
+    std::vector<Node*> support = support_nodes;
+    const auto found = std::find(support.begin(), support.end(), node);
+    if (found == support.end()) return;
+    *found = copy;
+    set_Support_Nodes(support);
+}
+
 std::vector<Node*> ElementBasis::get_Assembly_Nodes() const {
     std::vector<Node*> all = nodes;
     all.insert(all.end(), support_nodes.begin(), support_nodes.end());

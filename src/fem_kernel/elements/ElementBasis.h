@@ -216,6 +216,10 @@ public:
     // (Node::get_Supported_Elem_List). A support node that is one of the
     // element's own nodes, or named twice, ends the run.
     void set_Support_Nodes(const std::vector<Node*>& new_support_nodes);
+    // Takes copy in place of the support node `node` (a node copy that the
+    // element holding it has taken, AnalysisBasis::repoint_Element); nothing
+    // where node is no support node of the element.
+    virtual void replace_Support_Node(Node* node, Node* copy);
     size_t get_Nmb_Assembly_Nodes() const { return nodes.size() + support_nodes.size(); }
     Node* get_Assembly_Node(size_t k) const { return k < nodes.size() ? nodes[k] : support_nodes[k - nodes.size()]; }
     std::vector<Node*> get_Assembly_Nodes() const;

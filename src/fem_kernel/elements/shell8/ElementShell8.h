@@ -223,6 +223,9 @@ public:
     // become the support nodes, in edge order; the linear stiffness then
     // spans them. Without any neighbour the element is the plain triangle.
     void set_Smoothing_Neighbours(Node* const opposite[3]);
+    // The neighbour's node taken anew where it was copied: the edge's
+    // opposite node and the support node alike.
+    void replace_Support_Node(Node* node, Node* copy) override;
     // The node across edge k (null: none).
     Node* get_Smoothing_Neighbour(int k) const { return smoothing_opposite[k]; }
     // A neighbour is present across some edge.

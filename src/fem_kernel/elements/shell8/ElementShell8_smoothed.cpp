@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -24,6 +25,16 @@ void ElementShell8::set_Smoothing_Neighbours(Node* const opposite[3]) {
         if (opposite[k]) support.push_back(opposite[k]);
     }
     set_Support_Nodes(support);
+}
+
+void ElementShell8::replace_Support_Node(Node* node, Node* copy) {
+    Node* opposite[3];
+    bool found = false;
+    for (int k = 0; k < 3; ++k) {
+        opposite[k] = smoothing_opposite[k] == node ? copy : smoothing_opposite[k];
+        found = found || smoothing_opposite[k] == node;
+    }
+    if (found) set_Smoothing_Neighbours(opposite);
 }
 
 bool ElementShell8::support_Dof_Couples(int dof_type) const {
@@ -114,16 +125,19 @@ using EdgeKey = std::pair<const Node*, const Node*>;
 EdgeKey edge_Key(const Node* a, const Node* b) { return a < b ? EdgeKey(a, b) : EdgeKey(b, a); }
 
 // Sets the neighbours of every SHELL8 triangle under ANS among the elements,
-// a neighbour only among the triangles of the same property and the same
-// `company` (elements of different companies are never neighbours).
+// a neighbour only among the triangles of the same property, the same part
+// (analyses that cut the mesh between parts give each part its own nodes
+// there) and the same `company` (elements of different companies are never
+// neighbours).
 void set_Neighbours(const std::vector<ElementBasis*>& elements,
                     const std::function<int(const ElementBasis*)>& company) {
     // The triangles that smooth, grouped by property (a neighbour has the
-    // same thickness, material law and rules) and company.
-    std::map<std::pair<const PropertyShell8*, int>, std::vector<ElementShell8*>> groups;
+    // same thickness, material law and rules), part and company.
+    std::map<std::tuple<const PropertyShell8*, const Part*, int>, std::vector<ElementShell8*>> groups;
     for (ElementBasis* element : elements) {
         auto* shell = dynamic_cast<ElementShell8*>(element);
-        if (shell && shell->triangle_Thickness()) groups[{shell->get_Property(), company(shell)}].push_back(shell);
+        if (shell && shell->triangle_Thickness())
+            groups[std::make_tuple(shell->get_Property(), shell->get_Part(), company(shell))].push_back(shell);
     }
     for (auto& group : groups) {
         // Every edge with the triangles (and their edge index) on it.
