@@ -24,31 +24,11 @@ using namespace shell8_test;
 // place (its neighbours' opposite nodes the same), and the node is left
 // without elements holding it or taking it.
 TEST(NodeCopies, TrianglesTakingTheNodeFromAnElementThatMovesTakeTheCopy) {
-    enum class Cut { kFirstDiagonal, kSecondDiagonal, kAlternating };
     const Cut cuts[] = {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating};
     for (Cut cut : cuts)
         for (size_t copied = 0; copied < 9; ++copied) {
             Model m;
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    const double a = 0.3 * (i - 1);
-                    m.node(2.0 * std::sin(a), 0.6 * j, 2.0 * std::cos(a));
-                }
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) {
-                    Node* p = m.nodes[3 * j + i];
-                    Node* q = m.nodes[3 * j + i + 1];
-                    Node* r = m.nodes[3 * (j + 1) + i + 1];
-                    Node* s = m.nodes[3 * (j + 1) + i];
-                    const bool first = cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0);
-                    if (first) {
-                        m.element({p, q, r});
-                        m.element({p, r, s});
-                    } else {
-                        m.element({p, q, s});
-                        m.element({q, r, s});
-                    }
-                }
+            curved_Patch(m, 2, false, cut, 0.3);
             s8_set_triangle_neighbours(std::vector<ElementBasis*>(m.elements.begin(), m.elements.end()));
             Node* node = m.nodes[copied];
             Node* copy = m.node(node->get_X(), node->get_Y(), node->get_Z());

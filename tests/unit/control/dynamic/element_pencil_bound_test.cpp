@@ -18,38 +18,6 @@ using namespace shell8_test;
 
 namespace {
 
-enum class Cut { kFirstDiagonal, kSecondDiagonal, kAlternating };
-
-// A curved patch of cells x cells squares on a cylinder or a sphere of
-// radius 2, each square cut into two triangles.
-void curved_Patch(Model& m, int cells, bool sphere, Cut cut) {
-    const double R = 2.0, step = 0.25;
-    const int n = cells + 1;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double a = step * (i - 0.5 * cells), b = step * (j - 0.5 * cells);
-            if (sphere)
-                m.node(R * std::cos(b) * std::sin(a), R * std::sin(b), R * std::cos(b) * std::cos(a));
-            else
-                m.node(R * std::sin(a), R * b, R * std::cos(a));
-        }
-    for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            Node* p = m.nodes[n * j + i];
-            Node* q = m.nodes[n * j + i + 1];
-            Node* r = m.nodes[n * (j + 1) + i + 1];
-            Node* s = m.nodes[n * (j + 1) + i];
-            const bool first = cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0);
-            if (first) {
-                m.element({p, q, r});
-                m.element({p, r, s});
-            } else {
-                m.element({p, q, s});
-                m.element({q, r, s});
-            }
-        }
-}
-
 // The highest eigenvalue of K x = lambda M x assembled from the elements,
 // every DOF free: stiffness over the assembly nodes, mass over the own
 // nodes, six DOFs a node.
@@ -99,7 +67,7 @@ TEST(ElementPencilBound, TrianglesOverTheirNeighboursNodesBoundTheAssembledPenci
                 Options o;
                 o.t = t;
                 Model m(o);
-                curved_Patch(m, 4, surface.sphere, cutting.cut);
+                curved_Patch(m, 4, surface.sphere, cutting.cut, 0.25);
                 std::vector<ElementBasis*> elements(m.elements.begin(), m.elements.end());
                 s8_set_triangle_neighbours(elements);
                 const double truth = assembled_Highest(m);
