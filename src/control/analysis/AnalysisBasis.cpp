@@ -578,17 +578,21 @@ void AnalysisBasis::log_Calculation_Title(const char* title) {
 }
 
 void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* copy) {
-    // The elements that take the node as a support node from this one (they
-    // hold two of its other nodes: its edge neighbours across the edge
-    // opposite the node) take the copy with it.
+    // The elements that take the node as a support node from this one take
+    // the copy with it: its edge neighbours across the edge opposite the
+    // node, which hold two of its other nodes and one of whose nodes it takes
+    // in turn (an element on the same nodes that takes none, a membrane over
+    // the shell, is no neighbour of theirs).
     std::vector<ElementBasis*> takers;
+    const std::vector<Node*>& taken = element->get_Support_Nodes();
     for (ElementBasis* taker : node->get_Supported_Elem_List()) {
+        const std::vector<Node*>& own = taker->get_Nodes();
         int shared = 0;
         for (Node* n : element->get_Nodes())
-            if (n != node && std::find(taker->get_Nodes().begin(), taker->get_Nodes().end(), n) !=
-                                 taker->get_Nodes().end())
-                ++shared;
-        if (shared >= 2) takers.push_back(taker);
+            if (n != node && std::find(own.begin(), own.end(), n) != own.end()) ++shared;
+        const bool takes_back = std::any_of(
+            taken.begin(), taken.end(), [&own](Node* n) { return std::find(own.begin(), own.end(), n) != own.end(); });
+        if (shared >= 2 && takes_back) takers.push_back(taker);
     }
     std::vector<Node*> element_nodes = element->get_Nodes();
     for (Node*& n : element_nodes)
