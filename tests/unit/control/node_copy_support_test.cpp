@@ -16,6 +16,15 @@
 
 using namespace shell8_test;
 
+namespace {
+
+// The analyses' node copy, as the analyses that copy nodes call it.
+struct Copying : AnalysisBasis {
+    using AnalysisBasis::repoint_Element;
+};
+
+}  // namespace
+
 // A curved patch of 2 x 2 squares (3 x 3 nodes on a cylinder of radius 2)
 // cut along the first diagonal, the second or alternating; each of its
 // nodes in turn is copied and every element holding it moves to the copy,
@@ -45,7 +54,7 @@ TEST(NodeCopies, TrianglesTakingTheNodeFromAnElementThatMovesTakeTheCopy) {
                     takers.push_back(m.elements[e]);
             }
             const std::vector<ElementBasis*> holders = node->get_Neighbour_Elems(1);
-            for (ElementBasis* element : holders) AnalysisBasis::repoint_Element(element, node, copy);
+            for (ElementBasis* element : holders) Copying::repoint_Element(element, node, copy);
 
             const std::string name = "cut " + std::to_string(static_cast<int>(cut)) + ", node " +
                                      std::to_string(copied + 1);
