@@ -15,9 +15,10 @@ using Matrix = ElementBasis::Matrix;
 // The share of its own mass an element with support nodes keeps for its own
 // pencil; the rest (as a diagonal below it) goes to the elements taking its
 // nodes as support nodes. The stiffness at support nodes is a part of the
-// smoothed membrane strain only, so a small share serves them: 0.9 keeps the
-// bound of a curved triangle mesh within 1.15 (thin) to 1.9 (thick) of the
-// assembled highest eigenvalue.
+// smoothed membrane strain only, so a small share serves them: with 0.9 the
+// bound of a curved triangle mesh lies 1.15 (thin) to 1.9 (thickness near the
+// edge length) above the assembled highest eigenvalue, 5 to 10 % above the
+// bound of the same triangles without neighbours (0.5: about twice that).
 const double kKeep = 0.9;
 
 // theta with M - theta diag(M) positive semidefinite, somewhat below the

@@ -46,7 +46,7 @@ double assembled_Highest(const Model& m) {
 // nodes is finite, at or above the highest eigenvalue of the assembled
 // pencil, and within a small factor of it, a bound the step can use (the
 // same triangles without neighbours, each its own pencil, lie 1.03 to 2.0
-// above their assembled pencil; these 1.14 to 2.4).
+// above their assembled pencil; these 1.14 to 2.8).
 TEST(ElementPencilBound, TrianglesOverTheirNeighboursNodesBoundTheAssembledPencil) {
     struct Surface {
         const char* name;
