@@ -17,7 +17,7 @@ using Matrix = ElementBasis::Matrix;
 // nodes as support nodes. The stiffness at support nodes is a part of the
 // smoothed membrane strain only, so a small share serves them: with 0.9 the
 // bound of a curved triangle mesh lies 1.15 (thin) to 1.9 (thickness near the
-// edge length) above the assembled highest eigenvalue, 5 to 10 % above the
+// edge length) above the assembled highest eigenvalue, 2 to 11 % above the
 // bound of the same triangles without neighbours (0.5: about twice that).
 const double kKeep = 0.9;
 
