@@ -1,5 +1,6 @@
 #include "input/InputControl.h"
 
+#include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
 #include "design/DesignControl.h"
@@ -212,6 +213,17 @@ void InputControl::load_Problem() {
     rDebug("Reading of contact properties and contact pairs finished");
 
     on_All([](InputBasis* r) { r->read_Domains(); });
+    // The domains are known: a shell triangle keeps an edge neighbour only
+    // where every domain holding one of the two holds the other, so that no
+    // domain takes nodes from elements it does not hold.
+    if (registry) {
+        std::vector<ElementBasis*> elements;
+        for (const auto& entry : registry->elements()) elements.push_back(entry.second);
+        std::vector<const std::vector<ElementBasis*>*> domains;
+        for (const auto& entry : InputOlvex::Domain_Map)
+            if (entry.second) domains.push_back(&entry.second->get_Elements());
+        s8_keep_neighbours_within(elements, domains);
+    }
     on_All([](InputBasis* r) { r->read_Model_Order_Reduction(); });
     on_All([](InputBasis* r) { r->read_Actuators(); });
     rDebug("Reading of Actuators finished");

@@ -318,6 +318,14 @@ void ElementBasis::set_Support_Nodes(const std::vector<Node*>& new_support_nodes
     for (Node* node : support_nodes) node->add_Supported_Elem(this);
 }
 
+void ElementBasis::replace_Support_Node(Node* node, Node* copy) {
+    std::vector<Node*> support = support_nodes;
+    const auto found = std::find(support.begin(), support.end(), node);
+    if (found == support.end()) return;
+    *found = copy;
+    set_Support_Nodes(support);
+}
+
 std::vector<Node*> ElementBasis::get_Assembly_Nodes() const {
     std::vector<Node*> all = nodes;
     all.insert(all.end(), support_nodes.begin(), support_nodes.end());
@@ -342,7 +350,10 @@ void ElementBasis::collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eq
     for (std::vector<double>& w : weights) w.clear();
     for (size_t i = 0; i < count; ++i) {
         Node* node = get_Assembly_Node(i);
-        for (size_t j = 0; j < k; ++j) node->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
+        const bool support = i >= nodes.size();
+        for (size_t j = 0; j < k; ++j)
+            if (!support || support_Dof_Couples(dof_types[j]))
+                node->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
     }
 }
 

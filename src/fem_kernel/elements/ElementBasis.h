@@ -128,6 +128,11 @@ public:
     // its kind and, as far as known, its block and record.
     std::string message_Name();
     virtual void get_Dof_Types(std::vector<int>& dof_types) = 0;
+    // Whether the element's matrices and vectors may have entries in the
+    // columns of a DOF of this type at a support node. Those it has not are
+    // zero in every path: they take no equation in the element's lists (no
+    // pattern entries, nothing assembled). Every type by default.
+    virtual bool support_Dof_Couples(int) const { return true; }
     virtual int get_Nmb_Dofs_Per_Node() = 0;
     virtual int get_Nmb_Element_Dofs() = 0;
     virtual std::vector<double> get_Surface_Node_Coords(Node* node, double offset);
@@ -211,6 +216,10 @@ public:
     // (Node::get_Supported_Elem_List). A support node that is one of the
     // element's own nodes, or named twice, ends the run.
     void set_Support_Nodes(const std::vector<Node*>& new_support_nodes);
+    // Takes copy in place of the support node `node` (a node copy that the
+    // element holding it has taken, AnalysisBasis::repoint_Element); nothing
+    // where node is no support node of the element.
+    virtual void replace_Support_Node(Node* node, Node* copy);
     size_t get_Nmb_Assembly_Nodes() const { return nodes.size() + support_nodes.size(); }
     Node* get_Assembly_Node(size_t k) const { return k < nodes.size() ? nodes[k] : support_nodes[k - nodes.size()]; }
     std::vector<Node*> get_Assembly_Nodes() const;

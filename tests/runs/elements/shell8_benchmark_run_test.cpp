@@ -403,3 +403,63 @@ TEST(Shell8Benchmarks, CompressedSquarePlateBucklesAtFourTimesTheEulerLoadOfItsW
         EXPECT_NEAR(factors.at(1), closed_form, c.bound * closed_form) << cut_Name(c.cut);
     }
 }
+
+// The roof of 8 x 8 squares cut into triangles, its crown's half (the squares
+// next to the crown, EL-TOP 1) apart from the free edge's half (EL-TOP 2),
+// loaded at the middle of the cut, a linear analysis over the crown's half
+// (whether another domain holds the whole mesh or none holds the other
+// half): the triangles along the cut take no nodes of elements outside
+// their domains. So the run writes the displacements of the same file with
+// the other half on a second property of the same values (triangles of
+// another property are no neighbours; the directors at the cut stay those
+// of the whole mesh).
+TEST(Shell8Benchmarks, AnAnalysisOverPartOfTheMeshTakesNoNodesOfTheRest) {
+    const int n = 8;
+    const int middle = (n / 2) * (n + 1) + 1;  // node (0, n/2): the middle of the cut
+    for (Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating})
+        for (bool whole_domain : {false, true}) {
+            Benchmark b = scordelis_Lo_Roof(n, cut);
+            ShellInput& m = b.model;
+            m.load_blocks.clear();
+            m.load_case_lines.clear();
+            m.node_loads = {{middle, {0.0, 0.0, -1.0}}};
+            // The crown's half: the first n x n/2 squares, two triangles each.
+            const size_t half = static_cast<size_t>(n * n);
+            std::string split = m.statics();
+            const size_t at = split.find("  NEL " + std::to_string(half + 1) + " ");
+            ASSERT_NE(at, std::string::npos);
+            split.insert(at, "\nEL-TOP 2\n");
+            if (whole_domain) {
+                const std::string domain = "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
+                split.insert(split.find(domain) + domain.size(), "\nEL-DOMAIN 2\n  ELEMENTS = EL-TOP 1, 2\n");
+            }
+            // The other half on property 2, a copy of property 1.
+            std::string apart = split;
+            const size_t property = apart.find("EL-PROP 1 : SHELL8");
+            const size_t property_end = apart.find("\n\n", property) + 2;
+            std::string copy = apart.substr(property, property_end - property);
+            copy.replace(0, std::string("EL-PROP 1").size(), "EL-PROP 2");
+            apart.insert(property_end, copy);
+            for (size_t k = half + 1; k <= 2 * half; ++k) {
+                const std::string line = "  NEL " + std::to_string(k) + " 1 1 ";
+                const size_t where = apart.find(line);
+                ASSERT_NE(where, std::string::npos);
+                apart.replace(where, line.size(), "  NEL " + std::to_string(k) + " 1 2 ");
+            }
+
+            const olvex_test::RunResult part = olvex_test::run_olvex_on(split);
+            const olvex_test::RunResult reference = olvex_test::run_olvex_on(apart);
+            const std::string name = std::string(cut_Name(cut)) + (whole_domain ? ", whole mesh in a domain" : "");
+            ASSERT_EQ(part.exit_status, 0) << name << "\n" << part.out_err;
+            ASSERT_EQ(reference.exit_status, 0) << name << "\n" << reference.out_err;
+            const auto u = node_Block(part.file("out.post.res"), "Displacement");
+            const auto expected = node_Block(reference.file("out.post.res"), "Displacement");
+            ASSERT_EQ(u.size(), expected.size()) << name;
+            const double size = std::fabs(expected.at(middle)[2]);
+            ASSERT_GT(size, 0.0) << name;
+            for (const auto& entry : expected)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(u.at(entry.first)[i], entry.second[i], 1e-7 * size)
+                        << name << ", node " << entry.first << ", component " << i;
+        }
+}

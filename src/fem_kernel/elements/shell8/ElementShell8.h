@@ -170,6 +170,9 @@ public:
     // every iteration.
     bool iterates_Own_State() override;
     void get_Dof_Types(std::vector<int>& dof_types) override;
+    // Only the displacements of a support node enter the smoothed membrane
+    // strain: its director-difference columns are zero.
+    bool support_Dof_Couples(int dof_type) const override;
     int get_Nmb_Dofs_Per_Node() override { return 6; }
     int get_Nmb_Element_Dofs() override { return 6 * static_cast<int>(nodes.size()); }
     std::vector<double> get_Surface_Node_Coords(Node* node, double factor) override;
@@ -223,6 +226,9 @@ public:
     // become the support nodes, in edge order; the linear stiffness then
     // spans them. Without any neighbour the element is the plain triangle.
     void set_Smoothing_Neighbours(Node* const opposite[3]);
+    // The neighbour's node taken anew where it was copied: the edge's
+    // opposite node and the support node alike.
+    void replace_Support_Node(Node* node, Node* copy) override;
     // The node across edge k (null: none).
     Node* get_Smoothing_Neighbour(int k) const { return smoothing_opposite[k]; }
     // A neighbour is present across some edge.

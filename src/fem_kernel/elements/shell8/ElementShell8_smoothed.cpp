@@ -6,10 +6,14 @@
 #include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 #include "fem_kernel/elements/shell8/ElementShell8_smoothing.h"
 
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace ublas = boost::numeric::ublas;
@@ -23,6 +27,20 @@ void ElementShell8::set_Smoothing_Neighbours(Node* const opposite[3]) {
         if (opposite[k]) support.push_back(opposite[k]);
     }
     set_Support_Nodes(support);
+}
+
+void ElementShell8::replace_Support_Node(Node* node, Node* copy) {
+    Node* opposite[3];
+    bool found = false;
+    for (int k = 0; k < 3; ++k) {
+        opposite[k] = smoothing_opposite[k] == node ? copy : smoothing_opposite[k];
+        found = found || smoothing_opposite[k] == node;
+    }
+    if (found) set_Smoothing_Neighbours(opposite);
+}
+
+bool ElementShell8::support_Dof_Couples(int dof_type) const {
+    return dof_type == DISP_X || dof_type == DISP_Y || dof_type == DISP_Z;
 }
 
 bool ElementShell8::smoothing_On() const {
@@ -152,15 +170,20 @@ using EdgeKey = std::pair<const Node*, const Node*>;
 
 EdgeKey edge_Key(const Node* a, const Node* b) { return a < b ? EdgeKey(a, b) : EdgeKey(b, a); }
 
-}  // namespace
-
-void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
-    // The triangles that smooth, grouped by property: a neighbour has the
-    // same property (thickness, material law and rules).
-    std::map<const PropertyShell8*, std::vector<ElementShell8*>> groups;
+// Sets the neighbours of every SHELL8 triangle under ANS among the elements,
+// a neighbour only among the triangles of the same property, the same part
+// (analyses that cut the mesh between parts give each part its own nodes
+// there) and the same `company` (elements of different companies are never
+// neighbours).
+void set_Neighbours(const std::vector<ElementBasis*>& elements,
+                    const std::function<int(const ElementBasis*)>& company) {
+    // The triangles that smooth, grouped by property (a neighbour has the
+    // same thickness, material law and rules), part and company.
+    std::map<std::tuple<const PropertyShell8*, const Part*, int>, std::vector<ElementShell8*>> groups;
     for (ElementBasis* element : elements) {
         auto* shell = dynamic_cast<ElementShell8*>(element);
-        if (shell && shell->triangle_Thickness()) groups[shell->get_Property()].push_back(shell);
+        if (shell && shell->triangle_Thickness())
+            groups[std::make_tuple(shell->get_Property(), shell->get_Part(), company(shell))].push_back(shell);
     }
     for (auto& group : groups) {
         // Every edge with the triangles (and their edge index) on it.
@@ -190,4 +213,30 @@ void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
             triangle->set_Smoothing_Neighbours(opposite);
         }
     }
+}
+
+}  // namespace
+
+void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements) {
+    set_Neighbours(elements, [](const ElementBasis*) { return 0; });
+}
+
+void s8_keep_neighbours_within(const std::vector<ElementBasis*>& elements,
+                               const std::vector<const std::vector<ElementBasis*>*>& domains) {
+    // Each element's domains, as a list of their places; the distinct lists
+    // numbered.
+    std::unordered_map<const ElementBasis*, std::vector<int>> member_of;
+    for (size_t d = 0; d < domains.size(); ++d)
+        for (const ElementBasis* element : *domains[d]) {
+            std::vector<int>& list = member_of[element];
+            if (list.empty() || list.back() != static_cast<int>(d)) list.push_back(static_cast<int>(d));
+        }
+    std::map<std::vector<int>, int> numbers;
+    std::unordered_map<const ElementBasis*, int> company;
+    for (const auto& entry : member_of)
+        company[entry.first] = numbers.emplace(entry.second, static_cast<int>(numbers.size()) + 1).first->second;
+    set_Neighbours(elements, [&company](const ElementBasis* element) {
+        const auto found = company.find(element);
+        return found == company.end() ? 0 : found->second;
+    });
 }

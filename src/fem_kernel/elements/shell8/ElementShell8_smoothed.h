@@ -48,4 +48,11 @@ struct ElementShell8::SmoothingRows {
 // support nodes); a triangle without any keeps none.
 void s8_set_triangle_neighbours(const std::vector<ElementBasis*>& elements);
 
+// Finds the edge neighbours anew, a neighbour only where the two triangles
+// lie in the same domains (every domain that holds one holds the other), so
+// that no triangle of a domain takes nodes from elements outside it: an
+// edge whose other triangle lies elsewhere is an edge without a neighbour.
+void s8_keep_neighbours_within(const std::vector<ElementBasis*>& elements,
+                               const std::vector<const std::vector<ElementBasis*>*>& domains);
+
 #endif

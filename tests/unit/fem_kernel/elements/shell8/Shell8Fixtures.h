@@ -13,6 +13,7 @@
 #include <boost/numeric/ublas/matrix.hpp>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ struct Model {
         return element(list);
     }
 };
+
+// How the squares of a grid become triangles: cut along the diagonal from
+// the square's first corner (i, j), along the one from its second corner
+// (i + 1, j), or alternating between the two like a chessboard.
+enum class Cut { kFirstDiagonal, kSecondDiagonal, kAlternating };
+
+// cells x cells squares on a cylinder or a sphere of radius 2, node (i, j) at
+// the angles a = step (i - cells/2) about the axis and b = step (j -
+// cells/2) along it (on the cylinder the height 2 b), each square cut into
+// two triangles as `cut` says.
+inline void curved_Patch(Model& m, int cells, bool sphere, Cut cut, double step) {
+    const double R = 2.0;
+    const int n = cells + 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double a = step * (i - 0.5 * cells), b = step * (j - 0.5 * cells);
+            if (sphere)
+                m.node(R * std::cos(b) * std::sin(a), R * std::sin(b), R * std::cos(b) * std::cos(a));
+            else
+                m.node(R * std::sin(a), R * b, R * std::cos(a));
+        }
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            Node* p = m.nodes[static_cast<size_t>(n * j + i)];
+            Node* q = m.nodes[static_cast<size_t>(n * j + i + 1)];
+            Node* r = m.nodes[static_cast<size_t>(n * (j + 1) + i + 1)];
+            Node* s = m.nodes[static_cast<size_t>(n * (j + 1) + i)];
+            const bool first = cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0);
+            if (first) {
+                m.element({p, q, r});
+                m.element({p, r, s});
+            } else {
+                m.element({p, q, s});
+                m.element({q, r, s});
+            }
+        }
+}
 
 }  // namespace shell8_test
 
