@@ -102,20 +102,8 @@ inline void curved_Patch(Model& m, int cells, bool sphere, Cut cut, double step)
                 m.node(R * std::sin(a), R * b, R * std::cos(a));
         }
     for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            Node* p = m.nodes[static_cast<size_t>(n * j + i)];
-            Node* q = m.nodes[static_cast<size_t>(n * j + i + 1)];
-            Node* r = m.nodes[static_cast<size_t>(n * (j + 1) + i + 1)];
-            Node* s = m.nodes[static_cast<size_t>(n * (j + 1) + i)];
-            const bool first = cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0);
-            if (first) {
-                m.element({p, q, r});
-                m.element({p, r, s});
-            } else {
-                m.element({p, q, s});
-                m.element({q, r, s});
-            }
-        }
+        for (int i = 0; i < cells; ++i)
+            m.cell_Triangles(n, i, j, cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0));
 }
 
 }  // namespace shell8_test

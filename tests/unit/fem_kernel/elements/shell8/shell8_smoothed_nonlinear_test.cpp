@@ -23,12 +23,10 @@ namespace ublas = boost::numeric::ublas;
 
 namespace {
 
-// How the cells of a grid become triangles: cut along the diagonal from the
-// cell's first corner, from its second, or alternating like a chessboard.
-enum class Cut { kFirst, kSecond, kAlternating };
-
 const char* cut_Name(Cut cut) {
-    return cut == Cut::kFirst ? "first diagonal" : cut == Cut::kSecond ? "second diagonal" : "alternating";
+    return cut == Cut::kFirstDiagonal    ? "first diagonal"
+           : cut == Cut::kSecondDiagonal ? "second diagonal"
+                                         : "alternating";
 }
 
 // A grid of n x n cells over the parameters (a, b) in [-1, 1]^2 mapped by
@@ -41,19 +39,9 @@ void triangle_Grid(Model& m, int n, const std::function<std::array<double, 3>(do
             const auto p = point(2.0 * i / n - 1.0, 2.0 * j / n - 1.0);
             m.node(p[0], p[1], p[2]);
         }
-    auto at = [&m, n](int i, int j) { return m.nodes[static_cast<size_t>(j * (n + 1) + i)]; };
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            Node *p = at(i, j), *q = at(i + 1, j), *r = at(i + 1, j + 1), *s = at(i, j + 1);
-            const bool first = cut == Cut::kFirst || (cut == Cut::kAlternating && (i + j) % 2 == 0);
-            if (first) {
-                m.element({p, q, r});
-                m.element({p, r, s});
-            } else {
-                m.element({p, q, s});
-                m.element({q, r, s});
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            m.cell_Triangles(n + 1, i, j, cut == Cut::kFirstDiagonal || (cut == Cut::kAlternating && (i + j) % 2 == 0));
     if (neighbours) s8_set_triangle_neighbours(std::vector<ElementBasis*>(m.elements.begin(), m.elements.end()));
 }
 
@@ -75,7 +63,7 @@ struct Surface {
     std::array<double, 3> (*point)(double, double);
 };
 const Surface kCurved[] = {{"cylinder", on_Cylinder}, {"sphere", on_Sphere}};
-const Cut kCuts[] = {Cut::kFirst, Cut::kSecond, Cut::kAlternating};
+const Cut kCuts[] = {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating};
 
 // The element's assembly nodes (own, then support).
 std::vector<Node*> assembly_Nodes(const ElementShell8* e) {

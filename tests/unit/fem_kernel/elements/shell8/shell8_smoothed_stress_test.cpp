@@ -23,7 +23,6 @@ namespace {
 
 using Strain = ElementBasis::StressStrain;
 
-enum class Cut { kFirstDiagonal, kSecondDiagonal, kAlternating };
 enum class Surface { kFlat, kCylinder, kSphere };
 
 const char* cut_Name(Cut cut) {
