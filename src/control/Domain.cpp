@@ -57,8 +57,13 @@ std::vector<Part*>& Domain::get_Parts() {
 
 void Domain::collect_Nodes() {
     nodes.clear();
-    for (ElementBasis* element : elements)
+    // The support nodes of an element take equations where its matrices
+    // couple them, whether or not an element of the domain holds them.
+    for (ElementBasis* element : elements) {
         nodes.insert(nodes.end(), element->get_Nodes().begin(), element->get_Nodes().end());
+        const std::vector<Node*>& support = element->get_Support_Nodes();
+        nodes.insert(nodes.end(), support.begin(), support.end());
+    }
     // Creation order, not memory address: the equation numbers must not
     // depend on where the allocator put the nodes. Each node has its own
     // creation index, so where the indices named lie close together each

@@ -1,8 +1,10 @@
 #include "input/InputControl.h"
 
+#include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
 #include "design/DesignControl.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
@@ -181,6 +183,12 @@ void InputControl::load_Problem() {
     on_All([](InputBasis* r) { r->read_Elements(false); });
     on_All([](InputBasis* r) { r->read_Element_Sets(); });
     InputOlvex::refuse_Folded_Membranes();
+    // The mesh is complete: shell triangles find their edge neighbours.
+    if (registry) {
+        std::vector<ElementBasis*> elements;
+        for (const auto& entry : registry->elements()) elements.push_back(entry.second);
+        s8_set_triangle_neighbours(elements);
+    }
     rDebug("Reading of elements and element sets finished");
 
     on_All([](InputBasis* r) { r->read_Load_Curves(); });
@@ -205,6 +213,17 @@ void InputControl::load_Problem() {
     rDebug("Reading of contact properties and contact pairs finished");
 
     on_All([](InputBasis* r) { r->read_Domains(); });
+    // The domains are known: a shell triangle keeps an edge neighbour only
+    // where every domain holding one of the two holds the other, so that no
+    // domain takes nodes from elements it does not hold.
+    if (registry) {
+        std::vector<ElementBasis*> elements;
+        for (const auto& entry : registry->elements()) elements.push_back(entry.second);
+        std::vector<const std::vector<ElementBasis*>*> domains;
+        for (const auto& entry : InputOlvex::Domain_Map)
+            if (entry.second) domains.push_back(&entry.second->get_Elements());
+        s8_keep_neighbours_within(elements, domains);
+    }
     on_All([](InputBasis* r) { r->read_Model_Order_Reduction(); });
     on_All([](InputBasis* r) { r->read_Actuators(); });
     rDebug("Reading of Actuators finished");

@@ -237,14 +237,17 @@ bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>&
     std::vector<int> dof_types;
     for (ElementBasis* element : elements) {
         element->get_Dof_Types(dof_types);
-        const std::vector<Node*>& nodes = element->get_Nodes();
+        // The stiffness spans the assembly nodes: prescribed values at
+        // support nodes act through it too.
+        const size_t count = element->get_Nmb_Assembly_Nodes();
         const size_t k = dof_types.size();
-        ElementBasis::Vector u(nodes.size() * k, 0.0);
+        ElementBasis::Vector u(count * k, 0.0);
         bool prescribed = false;
-        for (size_t a = 0; a < nodes.size(); ++a)
+        for (size_t a = 0; a < count; ++a)
             for (size_t j = 0; j < k; ++j) {
                 double value = 0.0;
-                if (!prescribed_Part(nodes[a]->find_Dof(dof_types[j]), value) || value == 0.0) continue;
+                if (!prescribed_Part(element->get_Assembly_Node(a)->find_Dof(dof_types[j]), value) || value == 0.0)
+                    continue;
                 u(a * k + j) = value;
                 prescribed = true;
             }
@@ -575,12 +578,29 @@ void AnalysisBasis::log_Calculation_Title(const char* title) {
 }
 
 void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* copy) {
+    // The elements that take the node as a support node from this one take
+    // the copy with it: its edge neighbours across the edge opposite the
+    // node, which hold two of its other nodes and one of whose nodes it takes
+    // in turn (an element on the same nodes that takes none, a membrane over
+    // the shell, is no neighbour of theirs).
+    std::vector<ElementBasis*> takers;
+    const std::vector<Node*>& taken = element->get_Support_Nodes();
+    for (ElementBasis* taker : node->get_Supported_Elem_List()) {
+        const std::vector<Node*>& own = taker->get_Nodes();
+        int shared = 0;
+        for (Node* n : element->get_Nodes())
+            if (n != node && std::find(own.begin(), own.end(), n) != own.end()) ++shared;
+        const bool takes_back = std::any_of(
+            taken.begin(), taken.end(), [&own](Node* n) { return std::find(own.begin(), own.end(), n) != own.end(); });
+        if (shared >= 2 && takes_back) takers.push_back(taker);
+    }
     std::vector<Node*> element_nodes = element->get_Nodes();
     for (Node*& n : element_nodes)
         if (n->get_ID() == node->get_ID()) n = copy;
     element->set_Node_Vec(element_nodes);
     node->remove_Neighbour_Elem(element);
     copy->add_Neighbour_Elem(element);
+    for (ElementBasis* taker : takers) taker->replace_Support_Node(node, copy);
 }
 
 void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case,

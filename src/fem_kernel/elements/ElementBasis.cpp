@@ -51,6 +51,7 @@ ElementBasis::ElementBasis(int id, Part* element_part, const std::vector<Node*>&
 
 ElementBasis::~ElementBasis() {
     for (Node* node : nodes) node->remove_Neighbour_Elem(this);
+    for (Node* node : support_nodes) node->remove_Supported_Elem(this);
     delete regularization;
 }
 
@@ -295,6 +296,42 @@ std::vector<int> ElementBasis::get_Node_IDs() const {
     return ids;
 }
 
+// ---------------------------------------------------------------- assembly nodes
+
+void ElementBasis::set_Support_Nodes(const std::vector<Node*>& new_support_nodes) {
+    for (size_t a = 0; a < new_support_nodes.size(); ++a) {
+        Node* node = new_support_nodes[a];
+        const bool own = std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+        const bool repeated = std::find(new_support_nodes.begin(), new_support_nodes.begin() + static_cast<long>(a),
+                                        node) != new_support_nodes.begin() + static_cast<long>(a);
+        if (node == nullptr || own || repeated)
+            OLVEX_FAIL_LINES(
+                "Error in ElementBasis::set_Support_Nodes:",
+                olvex_log::format("%s: support node %d %s.", message_Name().c_str(), node ? node->get_ID() : 0,
+                                  node == nullptr ? "does not exist"
+                                  : own           ? "is one of the element's own nodes"
+                                                  : "is named twice"),
+                "Exit!");
+    }
+    for (Node* node : support_nodes) node->remove_Supported_Elem(this);
+    support_nodes = new_support_nodes;
+    for (Node* node : support_nodes) node->add_Supported_Elem(this);
+}
+
+void ElementBasis::replace_Support_Node(Node* node, Node* copy) {
+    std::vector<Node*> support = support_nodes;
+    const auto found = std::find(support.begin(), support.end(), node);
+    if (found == support.end()) return;
+    *found = copy;
+    set_Support_Nodes(support);
+}
+
+std::vector<Node*> ElementBasis::get_Assembly_Nodes() const {
+    std::vector<Node*> all = nodes;
+    all.insert(all.end(), support_nodes.begin(), support_nodes.end());
+    return all;
+}
+
 // ---------------------------------------------------------------- assembly
 
 void ElementBasis::collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns,
@@ -306,22 +343,28 @@ void ElementBasis::collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eq
     dof_types.clear();
     get_Dof_Types(dof_types);
     const size_t k = dof_types.size();
-    eqns.resize(nodes.size() * k);
-    weights.resize(nodes.size() * k);
+    const size_t count = get_Nmb_Assembly_Nodes();
+    eqns.resize(count * k);
+    weights.resize(count * k);
     for (std::vector<int>& e : eqns) e.clear();
     for (std::vector<double>& w : weights) w.clear();
-    for (size_t i = 0; i < nodes.size(); ++i)
-        for (size_t j = 0; j < k; ++j) nodes[i]->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
+    for (size_t i = 0; i < count; ++i) {
+        Node* node = get_Assembly_Node(i);
+        const bool support = i >= nodes.size();
+        for (size_t j = 0; j < k; ++j)
+            if (!support || support_Dof_Couples(dof_types[j]))
+                node->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
+    }
 }
 
 namespace {
 
 // The equation of each element DOF where every DOF has at most one (no DOF
-// coupled to several equations): has[I] says whether DOF I has one, eq[I]
-// and w[I] are its equation and weight. False where a DOF has several.
-bool single_Equations(const std::vector<std::vector<int>>& E, const std::vector<std::vector<double>>& W,
+// coupled to several equations) among the first n: has[I] says whether DOF
+// I has one, eq[I] and w[I] are its equation and weight. False where a DOF
+// has several.
+bool single_Equations(const std::vector<std::vector<int>>& E, const std::vector<std::vector<double>>& W, size_t n,
                       std::vector<char>& has, std::vector<int>& eq, std::vector<double>& w) {
-    const size_t n = E.size();
     has.assign(n, 0);
     eq.assign(n, 0);
     w.assign(n, 0.0);
@@ -351,7 +394,7 @@ void ElementBasis::add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix) {
     thread_local std::vector<int> eq;
     thread_local std::vector<double> w;
     collect_Eqn_Nrs_And_Weights(eqns, weights);
-    if (single_Equations(eqns, weights, has, eq, w)) {
+    if (single_Equations(eqns, weights, eqns.size(), has, eq, w)) {
         // The equations of the DOFs that have one, in DOF order: the matrix
         // registers their pairs as the general loops below would.
         int m = 0;
@@ -382,10 +425,10 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
     thread_local std::vector<int> rows, cols;
     thread_local std::vector<double> values;
     collect_Eqn_Nrs_And_Weights(E, W);
-    if (single_Equations(E, W, has, eq, w)) {
+    const size_t n = assembly_Span(Ke.size1(), E.size());
+    if (single_Equations(E, W, n, has, eq, w)) {
         // The same additions with the same values as the general loops
         // below, handed over in one call.
-        const size_t n = E.size();
         rows.resize(n * n);
         cols.resize(n * n);
         values.resize(n * n);
@@ -408,8 +451,8 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
         add_Held_Sums(Ke, E, W, A);
         return;
     }
-    for (size_t I = 0; I < E.size(); ++I)
-        for (size_t J = 0; J < E.size(); ++J)
+    for (size_t I = 0; I < n; ++I)
+        for (size_t J = 0; J < n; ++J)
             for (size_t a = 0; a < E[I].size(); ++a)
                 for (size_t b = 0; b < E[J].size(); ++b) {
                     const int r = E[I][a];
@@ -426,20 +469,23 @@ void ElementBasis::add_Held_Sums(const Matrix& Ke, const std::vector<std::vector
     // them (a translation held at every node of an element that has none
     // costs one pass over the list).
     thread_local std::vector<int> types;
-    const size_t k = nodes.empty() ? 0 : E.size() / nodes.size();
-    if (k == 0 || std::none_of(E.begin(), E.end(), [](const std::vector<int>& e) { return e.empty(); })) return;
+    const size_t k = nodes.empty() ? 0 : E.size() / get_Nmb_Assembly_Nodes();
+    const size_t n = assembly_Span(Ke.size1(), E.size());
+    if (k == 0 ||
+        std::none_of(E.begin(), E.begin() + static_cast<long>(n), [](const std::vector<int>& e) { return e.empty(); }))
+        return;
     types.clear();
     get_Dof_Types(types);
     if (types.size() != k) return;
-    for (size_t J = 0; J < E.size(); ++J) {
+    for (size_t J = 0; J < n; ++J) {
         const int t = types[J % k];
         if (!E[J].empty() || t < 0 || t > 2) continue;
-        const Node* held = nodes[J / k];
+        const Node* held = get_Assembly_Node(J / k);
         const double x_J[3] = {held->get_X(), held->get_Y(), held->get_Z()};
-        for (size_t I = 0; I < E.size(); ++I) {
+        for (size_t I = 0; I < n; ++I) {
             const double entry = Ke(I, J);
             if (E[I].empty() || entry == 0.0) continue;
-            const Node* own = nodes[I / k];
+            const Node* own = get_Assembly_Node(I / k);
             // Component t of e_a x (x_J - x_I): the held node's motion under
             // a unit rotation about axis a through the row's node.
             const double d[3] = {x_J[0] - own->get_X(), x_J[1] - own->get_Y(), x_J[2] - own->get_Z()};
@@ -463,7 +509,8 @@ void ElementBasis::assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F) {
     thread_local std::vector<std::vector<double>> W;
     collect_Eqn_Nrs_And_Weights(E, W);
     const int size = F.get_Size();
-    for (size_t I = 0; I < E.size(); ++I)
+    const size_t n = assembly_Span(fe.size(), E.size());
+    for (size_t I = 0; I < n; ++I)
         for (size_t a = 0; a < E[I].size(); ++a) {
             const int e = E[I][a];
             if (e < 1 || e > size) {
@@ -549,14 +596,15 @@ ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
     std::vector<int> dof_types;
     get_Dof_Types(dof_types);
     const size_t k = dof_types.size();
-    Vector result(nodes.size() * k, 0.0);
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    const size_t count = get_Nmb_Assembly_Nodes();
+    Vector result(count * k, 0.0);
+    for (size_t i = 0; i < count; ++i) {
         Vector node_values;
-        if (!nodes[i]->get_Dof_Results(result_key, dof_types, node_values)) {
+        if (!get_Assembly_Node(i)->get_Dof_Results(result_key, dof_types, node_values)) {
             OLVEX_FAIL_LINES("Error in ElementBasis::get_Own_Dof_Results:",
                              "ElementBasis::get_Own_Dof_Results: requested result not available",
                              olvex_log::format("at element %d, requesting result %d from Node %d", ID, result_key,
-                                               nodes[i]->get_ID()),
+                                               get_Assembly_Node(i)->get_ID()),
                              "Exit!");
         }
         for (size_t j = 0; j < k; ++j) result(i * k + j) = node_values(j);
@@ -600,18 +648,21 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
     // the element's vectors are not read. A node that the element's node list
     // repeats (a degenerate element, e.g. a pentahedron as an 8-node
     // hexahedron) holds one DOF in every slot: the rows of all its slots add up.
+    // A support node takes the rows of its slot in the internal forces; the
+    // loads, which span the own nodes, have none there.
     std::vector<int> dof_types;
     get_Dof_Types(dof_types);
     const size_t k = dof_types.size();
     std::map<int, double> sum;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i] != node) continue;
+    for (size_t i = 0; i < get_Nmb_Assembly_Nodes(); ++i) {
+        if (get_Assembly_Node(i) != node) continue;
+        const bool own = i < nodes.size();
         for (size_t j = 0; j < k; ++j) {
             const int type = dof_types[j];
             if (type != DISP_X && type != DISP_Y && type != DISP_Z) continue;
             const size_t I = k * i + j;
-            if (I >= fi.size() || I >= fe.size()) break;
-            sum[type] += fi(I) - fe(I);
+            if (I >= fi.size() || (own && I >= fe.size())) break;
+            sum[type] += fi(I) - (I < fe.size() ? fe(I) : 0.0);
         }
     }
     for (const auto& entry : sum) force[entry.first] = entry.second;

@@ -24,8 +24,9 @@ class RestartFile;
 // The abstract element. Its virtual operations are the only way analyses,
 // writers and the optimizer reach an element.
 //
-// Element DOF order is node-major: node i (element order) and DOF type j
-// (order of get_Dof_Types) have index i*k + j, k DOF types per node.
+// Element DOF order is node-major: node i (element order, the assembly
+// nodes: the own nodes, then any support nodes) and DOF type j (order of
+// get_Dof_Types) have index i*k + j, k DOF types per node.
 //
 // Element-type codes (get_Element_Type): 0 hexahedron, 1 tetrahedron,
 // 2 pentahedron, 3 quad, 5 shell8, 6 truss, 7 membrane, 8 contact triangle,
@@ -127,6 +128,11 @@ public:
     // its kind and, as far as known, its block and record.
     std::string message_Name();
     virtual void get_Dof_Types(std::vector<int>& dof_types) = 0;
+    // Whether the element's matrices and vectors may have entries in the
+    // columns of a DOF of this type at a support node. Those it has not are
+    // zero in every path: they take no equation in the element's lists (no
+    // pattern entries, nothing assembled). Every type by default.
+    virtual bool support_Dof_Couples(int) const { return true; }
     virtual int get_Nmb_Dofs_Per_Node() = 0;
     virtual int get_Nmb_Element_Dofs() = 0;
     virtual std::vector<double> get_Surface_Node_Coords(Node* node, double offset);
@@ -195,6 +201,29 @@ public:
     int get_Discretization_Type() const { return discretization_type; }
     bool has_EvalPts() const { return eval_pt_flag; }
 
+    // ------------------------------------------------ assembly nodes
+    // The nodes whose DOFs the element's matrices and vectors may couple: its
+    // own nodes (get_Nodes) followed by its support nodes, nodes of other
+    // elements whose DOFs its strains take in. No element kind has support
+    // nodes unless it sets them. The element DOF order runs node-major over
+    // this set, so the DOFs of the own nodes come first, as without support
+    // nodes. An element matrix or vector spans either the own nodes (masses,
+    // loads) or the whole set; the assembly takes the span from its size.
+    // Output, connectivity, loads, masses and the orientation check keep the
+    // own nodes.
+    const std::vector<Node*>& get_Support_Nodes() const { return support_nodes; }
+    // Replaces the support nodes and registers the element with each of them
+    // (Node::get_Supported_Elem_List). A support node that is one of the
+    // element's own nodes, or named twice, ends the run.
+    void set_Support_Nodes(const std::vector<Node*>& new_support_nodes);
+    // Takes copy in place of the support node `node` (a node copy that the
+    // element holding it has taken, AnalysisBasis::repoint_Element); nothing
+    // where node is no support node of the element.
+    virtual void replace_Support_Node(Node* node, Node* copy);
+    size_t get_Nmb_Assembly_Nodes() const { return nodes.size() + support_nodes.size(); }
+    Node* get_Assembly_Node(size_t k) const { return k < nodes.size() ? nodes[k] : support_nodes[k - nodes.size()]; }
+    std::vector<Node*> get_Assembly_Nodes() const;
+
     // ------------------------------------------------ assembly
     // Dry run: registers every (row <= column) position the assembly touches.
     void add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix);
@@ -217,8 +246,8 @@ public:
     void calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option);
     void calc_And_Ass_Geo_Nln_Stiff(GlobalMatrixBasis& K, GlobalVectorBasis& F_int);
     void calc_And_Ass_Internal_Forces(GlobalVectorBasis& F_int);
-    // Every DOF of the element's kinds at its nodes is held at zero: its
-    // matrices and forces reach no free equation.
+    // Every DOF of the element's kinds at its assembly nodes is held at zero:
+    // its matrices and forces reach no free equation.
     bool all_Dofs_Held_At_Zero();
     void calc_And_Ass_Geo_Nln_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, GlobalVectorBasis& F_int,
                                          int mass_option);
@@ -255,13 +284,16 @@ public:
     const std::vector<ElementLoadBasis*>& get_Loads_Temperature() const { return loads().temperature; }
 
     // ------------------------------------------------ results and support forces
+    // The DOF results stored under the key at the assembly nodes, in element
+    // DOF order.
     Vector get_Own_Dof_Results(int result_key);
     // The load factor of the displacements the element's nodes hold
     // (Node::get_Results_Load_Factor of the first node; 1 without nodes):
     // the share of the element loads in the state they describe.
     double state_Load_Factor() const;
     // The element's DOF values read from a global vector of equation size, in
-    // element DOF order (DOFs held by a condition answer for result key 1).
+    // element DOF order over the assembly nodes (DOFs held by a condition
+    // answer for result key 1).
     Vector extract_Own_Dof_Results(GlobalVectorBasis& global);
     // This element's share of the reaction at the node, minus its element
     // loads: force[DOF type] for the node's DISP_X/Y/Z entries of the
@@ -305,8 +337,18 @@ protected:
     void sum_Loads(Vector& load, bool undeformed);
     // calc_Complete_Load, with or without the temperature loads.
     void complete_Load(Vector& load, bool& has_load, bool with_temperature);
-    // Equation numbers and weights of every element DOF, in element DOF order.
+    // Equation numbers and weights of every element DOF over the assembly
+    // nodes, in element DOF order.
     void collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns, std::vector<std::vector<double>>& weights);
+    // The number of element DOFs an element matrix or vector of `size` rows
+    // spans: the DOFs of the own nodes where it has just as many rows (and the
+    // element has support nodes), else every element DOF (`all`).
+    size_t assembly_Span(size_t size, size_t all) const {
+        return support_nodes.empty() || all % get_Nmb_Assembly_Nodes() != 0 ||
+                       size != all / get_Nmb_Assembly_Nodes() * nodes.size()
+                   ? all
+                   : size;
+    }
     // The first `components` values of the node vector stored under `key` at
     // each of the first `count` nodes, node after node (count * components
     // values); zeros where a node lacks the vector or it is shorter. A count
@@ -317,6 +359,7 @@ protected:
     int ID;
     Part* part;
     std::vector<Node*> nodes;
+    std::vector<Node*> support_nodes;
     MaterialBasis* material;
     std::vector<EvalPtBasis*> eval_pts;
     bool eval_pt_flag;

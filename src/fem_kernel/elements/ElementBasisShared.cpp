@@ -66,7 +66,8 @@ void ElementBasis::assemble_Vec(const Vector& fe, Vector& target, const std::vec
     std::unordered_map<int, size_t> position;
     position.reserve(equations.size());
     for (size_t p = 0; p < equations.size(); ++p) position.emplace(equations[p], p);
-    for (size_t I = 0; I < E.size(); ++I)
+    const size_t n = assembly_Span(fe.size(), E.size());
+    for (size_t I = 0; I < n; ++I)
         for (size_t a = 0; a < E[I].size(); ++a) {
             auto it = position.find(E[I][a]);
             if (it == position.end() || it->second >= target.size()) {
@@ -123,8 +124,9 @@ void ElementBasis::calc_And_Ass_Internal_Forces(GlobalVectorBasis& F_int) {
 bool ElementBasis::all_Dofs_Held_At_Zero() {
     std::vector<int> types;
     get_Dof_Types(types);
-    for (Node* node : nodes)
+    for (size_t i = 0; i < get_Nmb_Assembly_Nodes(); ++i)
         for (int type : types) {
+            const Node* node = get_Assembly_Node(i);
             const Dof* dof = node->find_Dof(type);
             const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
             if (!condition || condition->get_Type() != BcDirichletBasis::kSpcZero) return false;
@@ -193,10 +195,11 @@ ElementBasis::Vector ElementBasis::extract_Own_Dof_Results(GlobalVectorBasis& gl
     std::vector<int> dof_types;
     get_Dof_Types(dof_types);
     const size_t k = dof_types.size();
-    Vector result(nodes.size() * k, 0.0);
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    const size_t count = get_Nmb_Assembly_Nodes();
+    Vector result(count * k, 0.0);
+    for (size_t i = 0; i < count; ++i) {
         Vector node_values;
-        nodes[i]->extract_Dof_Results(global, dof_types, node_values, 1);
+        get_Assembly_Node(i)->extract_Dof_Results(global, dof_types, node_values, 1);
         for (size_t j = 0; j < k && j < node_values.size(); ++j) result(i * k + j) = node_values(j);
     }
     return result;

@@ -359,6 +359,16 @@ void Node::remove_Neighbour_Elem(ElementBasis* element) {
     }
 }
 
+void Node::add_Supported_Elem(ElementBasis* element) {
+    if (std::find(supported_elements.begin(), supported_elements.end(), element) == supported_elements.end())
+        supported_elements.push_back(element);
+}
+
+void Node::remove_Supported_Elem(ElementBasis* element) {
+    supported_elements.erase(std::remove(supported_elements.begin(), supported_elements.end(), element),
+                             supported_elements.end());
+}
+
 std::vector<ElementBasis*> Node::get_Neighbour_Elems(int rings) {
     if (rings <= 0) {
         OLVEX_FAIL_LINES("Error in Node::get_Neighbour_Elems:",
@@ -459,7 +469,11 @@ void Node::add_Element_Balance(const std::string& kind, double load_factor, std:
     // An element whose node list repeats this node is its neighbour once per
     // slot; it answers for all its slots at once, so it is asked once.
     std::vector<ElementBasis*> asked;
-    for (ElementBasis* element : neighbour_elements) {
+    // The elements that hold the node, then those that couple it as a
+    // support node: each carries a share of the node's balance.
+    std::vector<ElementBasis*> coupled = neighbour_elements;
+    coupled.insert(coupled.end(), supported_elements.begin(), supported_elements.end());
+    for (ElementBasis* element : coupled) {
         if (std::find(asked.begin(), asked.end(), element) != asked.end()) continue;
         asked.push_back(element);
         std::map<int, double> element_forces;

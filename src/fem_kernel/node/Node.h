@@ -55,6 +55,9 @@ public:
     long long get_Creation_Index() const { return creation_index; }
     const DofsByType& get_Dofs() const { return dofs; }
     const std::vector<ElementBasis*>& get_Neighbour_Elem_List() const { return neighbour_elements; }
+    // The elements that couple this node's DOFs without holding it among
+    // their own nodes (it is one of their support nodes), each once.
+    const std::vector<ElementBasis*>& get_Supported_Elem_List() const { return supported_elements; }
     // -1 none, 0 master, 1 slave.
     int get_Coupling_Role() const { return coupling_role; }
     const std::vector<Node*>& get_Coupled_Nodes() const { return coupled_nodes; }
@@ -119,6 +122,8 @@ public:
     // Neighbourhood.
     void add_Neighbour_Elem(ElementBasis* element);
     void remove_Neighbour_Elem(ElementBasis* element);
+    void add_Supported_Elem(ElementBasis* element);
+    void remove_Supported_Elem(ElementBasis* element);
     std::vector<ElementBasis*> get_Neighbour_Elems(int rings);
     // Every node of the first-ring elements, this node included, each once,
     // in creation order.
@@ -140,8 +145,9 @@ public:
     // A DOF of the node is held by a support: a zero, non-zero or direction
     // condition. Ties (rigid bodies, couplings) are no supports.
     bool has_Support() const;
-    // The node's balance of its neighbour elements, added into `forces` by
-    // displacement type: their internal forces minus their element loads
+    // The node's balance of its neighbour elements and of the elements that
+    // take it as a support node, added into `forces` by displacement type:
+    // their internal forces minus their element loads
     // (each element asked once; element loads at `load_factor` in the
     // nonlinear kind), every direction, held or free.
     void add_Element_Balance(const std::string& kind, double load_factor, std::map<int, double>& forces);
@@ -164,6 +170,7 @@ private:
     DofsByType dofs;
     std::map<int, std::map<int, double>> restored_results;  // by DOF type
     std::vector<ElementBasis*> neighbour_elements;
+    std::vector<ElementBasis*> supported_elements;
     Vector3 director;
     std::map<int, Vector> node_vectors;
     bool restart_written;

@@ -453,7 +453,8 @@ void SolverBasis::reorder_Bandwith(std::vector<Node*> nodes, std::vector<Element
     }
     std::vector<std::vector<Node*>> element_nodes;
     element_nodes.reserve(elements.size());
-    for (ElementBasis* element : elements) element_nodes.push_back(element->get_Nodes());
+    // The nodes an element's matrices couple, support nodes included.
+    for (ElementBasis* element : elements) element_nodes.push_back(element->get_Assembly_Nodes());
     reorder_Node_List(nodes, element_nodes);
 }
 

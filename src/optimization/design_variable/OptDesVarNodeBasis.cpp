@@ -33,10 +33,13 @@ void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>&
 
 void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all, const NodeIndex& index) {
     neighbours.clear();
-    // The nodes of the elements around the node, each once.
+    // The nodes the elements around the node couple (those that hold it
+    // and those that take it as a support node), each once.
     std::vector<int> ids;
-    for (ElementBasis* element : node->get_Neighbour_Elem_List())
-        for (Node* n : element->get_Nodes()) ids.push_back(n->get_ID());
+    for (const std::vector<ElementBasis*>* list : {&node->get_Neighbour_Elem_List(), &node->get_Supported_Elem_List()})
+        for (ElementBasis* element : *list)
+            for (size_t a = 0; a < element->get_Nmb_Assembly_Nodes(); ++a)
+                ids.push_back(element->get_Assembly_Node(a)->get_ID());
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     const size_t wanted = ids.size();
@@ -120,6 +123,9 @@ std::vector<ElementBasis*> OptDesVarNodeBasis::get_Influenced_Elements() {
         const bool shell8_near = std::any_of(elements.begin(), elements.end(),
                                              [](ElementBasis* e) { return e->get_Element_Type() == 5; });
         if (!shell8_near) elements = node->get_Neighbour_Elems(1);
+        // An element that takes the node as a support node changes with it.
+        const std::vector<ElementBasis*>& supported = node->get_Supported_Elem_List();
+        elements.insert(elements.end(), supported.begin(), supported.end());
         std::sort(elements.begin(), elements.end(),
                   [](ElementBasis* a, ElementBasis* b) { return a->get_ID() < b->get_ID(); });
         elements.erase(std::unique(elements.begin(), elements.end(),

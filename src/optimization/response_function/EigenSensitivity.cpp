@@ -12,6 +12,7 @@
 
 #include <boost/numeric/ublas/matrix_expression.hpp>
 #include <boost/numeric/ublas/operation.hpp>
+#include <boost/numeric/ublas/vector_proxy.hpp>
 
 #include <memory>
 
@@ -73,6 +74,10 @@ std::vector<double> modal_Masses(AnalysisEigenvalue* analysis) {
 }
 
 double quadratic_Form(const EigenMatrix& A, const boost::numeric::ublas::vector<double>& x) {
+    if (x.size() > A.size1() && A.size1() == A.size2()) {
+        const ublas::vector<double> own = ublas::subrange(x, 0, A.size1());
+        return ublas::inner_prod(own, ublas::prod(A, own));
+    }
     return ublas::inner_prod(x, ublas::prod(A, x));
 }
 

@@ -45,7 +45,8 @@ bool visit_Element_Matrix_Derivatives(
 // order. A mode without positive modal mass ends the run.
 std::vector<double> modal_Masses(AnalysisEigenvalue* analysis);
 
-// x^T A x.
+// x^T A x; where x is longer than A (element DOFs over the assembly nodes, A
+// over the own nodes, whose DOFs come first), over x's leading entries.
 double quadratic_Form(const EigenMatrix& A, const boost::numeric::ublas::vector<double>& x);
 
 }  // namespace Opt

@@ -155,9 +155,13 @@ PseudoLoad nonlinear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element
     p = -(p - F0) / h;
     if (load_change) *load_change = PseudoLoad(p.size(), 0.0);
     if (loaded && loaded_now) {
+        // The loads span the element's own nodes, the leading entries of p
+        // (whose forces may span support nodes too).
         const PseudoLoad g = lambda * (f1 - f0) / h;
-        p += g;
-        if (load_change) *load_change = g;
+        for (size_t i = 0; i < g.size(); ++i) {
+            p(i) += g(i);
+            if (load_change) (*load_change)(i) = g(i);
+        }
     }
     return p;
 }

@@ -56,6 +56,8 @@ struct ShellInput {
     std::vector<std::pair<int, std::array<double, 3>>> node_loads;  // node, force
     std::string load_blocks;                      // further load blocks (LD-ELEM ...)
     std::string load_case_lines;                  // their lines in the load case
+    // The points of load curve 1, which the node loads follow.
+    std::string load_curve_points = "  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n";
 
     std::string model() const {
         std::ostringstream s;
@@ -98,7 +100,7 @@ struct ShellInput {
             }
             s << "\n";
         }
-        s << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n";
+        s << "LD-CURVE 1 TYPE = DISCRETE\n" << load_curve_points << "\n";
         if (!node_loads.empty()) {
             s << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
             for (const auto& l : node_loads) {
@@ -135,6 +137,27 @@ struct ShellInput {
                "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n"
                "  CURVE = LD-CURVE 2\n  NUM_STEP = 1\n  MAX_ITER_EQUILIBRIUM = 30\n"
                "  EQUILIBRIUM_ACCURACY = 1e-10\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    }
+
+    // Linear buckling under the load case, the first `modes` load factors.
+    std::string linear_Buckling(int modes) const {
+        return model() +
+               "PC-SOLVER 1 : SANDIA_LDL\n\n"
+               "PC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 200  REL_TOLERANCE = 1e-12\n\n"
+               "PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 2\n  LINEAR_SOLVER = PC-SOLVER 1\n"
+               "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = " +
+               std::to_string(modes) + "\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    }
+
+    // Dynamics from 0 to `end` in steps of `step` with the Newmark
+    // `algorithm` (NEWMARK_LIN or NEWMARK_NLN; beta 1/4, gamma 1/2),
+    // equilibrium to 1e-10.
+    std::string newmark(const std::string& algorithm, double end, double step) const {
+        const std::string times = "  STARTTIME = 0.0  ENDTIME = " + num(end) + "  TIMESTEP = " + num(step) + "\n";
+        return model() + "PC-SOLVER 1 : SANDIA_LDL\n\nPC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n" + times +
+               "  ALGORITHM = " + algorithm +
+               "\n  BETA = 0.25  GAMMA = 0.5\n  EQUILIBRIUM_ACCURACY = 1e-10\n  OUTPUT = PC-OUT 1\n"
+               "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
     }
 
     std::string eigenfrequency(int modes) const {

@@ -3,14 +3,14 @@
 // the stresses in the GiD result file, a load path back to zero load and
 // dynamic restarts that continue the uninterrupted motion.
 
-#include "support/GidResults.h"
 #include "runs/elements/Shell8RunModels.h"
+#include "support/BucklingTable.h"
+#include "support/GidResults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,13 +65,7 @@ TEST(Shell8NonlinearRuns, BucklingExampleGivesEulersLoadFactors) {
     const olvex_test::RunResult run = olvex_test::run_olvex_on(input);
     ASSERT_EQ(run.exit_status, 0) << run.out_err;
     EXPECT_TRUE(run.err_messages().empty()) << run.out_err;
-    // Rows "    k        factor            norm" of the buckling table.
-    const std::regex row(R"(^\s+([0-9]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
-    std::map<int, double> factors;
-    for (const std::string& line : run.log_messages()) {
-        std::smatch match;
-        if (std::regex_match(line, match, row)) factors[std::stoi(match[1])] = std::stod(match[2]);
-    }
+    std::map<int, double> factors = olvex_test::buckling_Factors(run);
     ASSERT_GE(factors.size(), 2u) << run.out_log;
     // (2k - 1)^2 pi^2 E I / (4 L^2), E I = 1.2e7 * 1 * 0.1^3 / 12 = 1000.
     const double first = M_PI * M_PI * 1000.0 / 400.0;

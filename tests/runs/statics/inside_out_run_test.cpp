@@ -9,6 +9,7 @@
 #include "runs/elements/Shell8RunModels.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
+#include "support/RotationMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -120,27 +121,14 @@ std::string tetra_Pushed(double stroke) {
            nonlinear_Analysis(1, 1) + "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
 }
 
-// The rotation by angle about the unit axis e (Rodrigues).
-void rotation(const double e[3], double angle, double R[3][3]) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) R[i][j] = (i == j ? c : 0.0) + (1.0 - c) * e[i] * e[j];
-    R[0][1] -= s * e[2];
-    R[0][2] += s * e[1];
-    R[1][0] += s * e[2];
-    R[1][2] -= s * e[0];
-    R[2][0] -= s * e[1];
-    R[2][1] += s * e[0];
-}
-
 }  // namespace
 
 TEST(InsideOutRun, ATurnOrStrokeInOneStepThatTurnsAnElementInsideOutEndsTheRun) {
     const double third = 1.0 / std::sqrt(3.0);
     const double diagonal[3] = {third, third, third}, y_axis[3] = {0.0, 1.0, 0.0};
     double R120[3][3], R90[3][3];
-    rotation(diagonal, 2.0 * kPi / 3.0, R120);
-    rotation(y_axis, kPi / 2.0, R90);
+    olvex_test::rotation_Matrix(2.0 * kPi / 3.0, diagonal, R120);
+    olvex_test::rotation_Matrix(kPi / 2.0, y_axis, R90);
     struct Case {
         const char* name;
         std::string input;

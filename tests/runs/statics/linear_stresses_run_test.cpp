@@ -8,6 +8,7 @@
 // for any size of that load.
 
 #include "runs/elements/Shell8RunModels.h"
+#include "support/BucklingTable.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -297,20 +297,10 @@ TEST(LinearStressRuns, BucklingLoadDoesNotDependOnTheSizeOfTheReferenceLoad) {
         ASSERT_NE(scaled.find(line), std::string::npos) << node;
         scaled.replace(scaled.find(line), line.size(), std::string(node) + " D1 = -1.0 D2 = 0.0 D3 = 0.0 VAL = 500.0");
     }
-    // Rows "    k        factor            norm" of the buckling table.
-    auto factors = [](const RunResult& run) {
-        const std::regex row(R"(^\s+([0-9]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
-        std::map<int, double> out;
-        for (const std::string& line : run.log_messages()) {
-            std::smatch match;
-            if (std::regex_match(line, match, row)) out[std::stoi(match[1])] = std::stod(match[2]);
-        }
-        return out;
-    };
     const RunResult unit = run_olvex_on(input), thousand = run_olvex_on(scaled);
     ASSERT_EQ(unit.exit_status, 0) << unit.out_err;
     ASSERT_EQ(thousand.exit_status, 0) << thousand.out_err;
-    const auto a = factors(unit), b = factors(thousand);
+    const auto a = olvex_test::buckling_Factors(unit), b = olvex_test::buckling_Factors(thousand);
     ASSERT_GE(a.size(), 2u) << unit.out_log;
     ASSERT_EQ(a.size(), b.size());
     for (const auto& f : a) EXPECT_NEAR(b.at(f.first) * 1000.0, f.second, 1e-6 * f.second) << "mode " << f.first;

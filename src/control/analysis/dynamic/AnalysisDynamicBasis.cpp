@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "control/analysis/dynamic/ElementPencilBound.h"
 #include "control/analysis/dynamic/StableStep.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
@@ -15,7 +16,6 @@
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "math/ublas/solver/SymmetricEigenBounds.h"
 #include "output/FatalExitNote.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
@@ -566,17 +566,10 @@ void AnalysisDynamicBasis::predict_Displacement(double beta) {
     domain->store_Dof_Results(*u, DISP);
 }
 
-// Each element's pencil (K_e, M_e) free of supports bounds the model's:
-// x'K x = sum_e x_e'K_e x_e <= max_e lambda_e sum_e x_e'M_e x_e = max_e
-// lambda_e x'M x, whatever the supports and couplings do to x.
+// The element pencils free of supports bound the model's, whatever the
+// supports and couplings do to x (elements_Pencil_Bound).
 double AnalysisDynamicBasis::element_Omega_Bound() const {
-    double highest = 0.0;
-    ElementBasis::Matrix Ke, Me;
-    for (ElementBasis* element : domain->get_Elements()) {
-        element->calc_Geo_Lin_Stiff_Mass(Ke, Me, 0);
-        const double lambda = highest_Eigenvalue_Bound(Ke, Me);
-        if (!(lambda <= highest)) highest = lambda;
-    }
+    const double highest = elements_Pencil_Bound(domain->get_Elements());
     return std::isfinite(highest) ? std::sqrt(highest) : std::numeric_limits<double>::infinity();
 }
 

@@ -2,6 +2,7 @@
 // queries and mass, and the linear stiffness and mass matrices.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/material/MaterialBasis.h"
@@ -103,16 +104,18 @@ void ElementShell8::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff(Matrix& K) {
-    const size_t nd = 6 * nodes.size();
+    // Over the assembly nodes: a triangle with neighbours couples them.
+    const size_t nd = 6 * get_Nmb_Assembly_Nodes();
     K = ublas::zero_matrix<double>(nd, nd);
     Matrix scratch;
     s8_linstiffmass(K, scratch, false);
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
-    const size_t nd = 6 * nodes.size();
+    // The stiffness over the assembly nodes, the mass over the own nodes.
+    const size_t nd = 6 * get_Nmb_Assembly_Nodes();
     K = ublas::zero_matrix<double>(nd, nd);
-    M = ublas::zero_matrix<double>(nd, nd);
+    M = ublas::zero_matrix<double>(6 * nodes.size(), 6 * nodes.size());
     s8_linstiffmass(K, M, true);
 }
 
@@ -317,34 +320,39 @@ std::vector<double> ElementShell8::get_Surface_Node_Coords_actual(Node* node, do
 
 ElementShell8::Matrix ElementShell8::comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) {
     const size_t n = nodes.size();
+    // Over the assembly nodes: a triangle with neighbours couples the
+    // support nodes' displacements, which turn with the element. Their
+    // director differences enter none of its strains (its stiffness has zero
+    // columns there) and stay zero.
+    const size_t count = get_Nmb_Assembly_Nodes();
     Vector3 c;
     double area = 0.0, perimeter = 0.0;
     comp_ctr_gravity(nodes, c, area, perimeter, false);
     double h[9];
     s8_nodal_thickness(h);
     const double sdc = property->get_SDC();
-    std::vector<Vector> modes(3, Vector(6 * n, 0.0));
+    std::vector<Vector> modes(3, Vector(6 * count, 0.0));
     for (int axis = 0; axis < 3; ++axis) {
         Vector3 e = ublas::zero_vector<double>(3);
         e(axis) = 1.0;
-        for (size_t k = 0; k < n; ++k) {
+        for (size_t k = 0; k < count; ++k) {
+            Node* node = get_Assembly_Node(k);
             Vector3 p;
-            p(0) = nodes[k]->get_X() - c(0);
-            p(1) = nodes[k]->get_Y() - c(1);
-            p(2) = nodes[k]->get_Z() - c(2);
+            p(0) = node->get_X() - c(0);
+            p(1) = node->get_Y() - c(1);
+            p(2) = node->get_Z() - c(2);
+            const Vector3 du = angle * cross_product(e, p);
+            for (int i = 0; i < 3; ++i) modes[axis](6 * k + i) = du(i);
+            if (k >= n) continue;
             // The scaled director, whose change the director DOFs hold.
             const Vector3 D = nodes[k]->get_Director();
             const Vector3 A3 = 0.5 * h[k] * sdc * D / ublas::norm_2(D);
-            const Vector3 du = angle * cross_product(e, p);
             const Vector3 dw = angle * cross_product(e, A3);
-            for (int i = 0; i < 3; ++i) {
-                modes[axis](6 * k + i) = du(i);
-                modes[axis](6 * k + 3 + i) = dw(i);
-            }
+            for (int i = 0; i < 3; ++i) modes[axis](6 * k + 3 + i) = dw(i);
         }
     }
     if (orthogonalize) orthogonalize_vectors(modes, true);
-    Matrix out(6 * n, 3);
+    Matrix out(6 * count, 3);
     for (int axis = 0; axis < 3; ++axis) ublas::column(out, axis) = modes[axis];
     return out;
 }
@@ -372,8 +380,14 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
     // Kept from element to element; integrate_Stiffness sizes and zeroes them.
     thread_local Matrix Kad, Kaa;
     thread_local Vector Ra;
+    // A triangle with neighbours takes the smoothed membrane strain; one
+    // without any, or whose reference data are unusable (its own checks or
+    // the neighbour's report that), the plain one.
+    thread_local SmoothingRows smoothed;
+    const bool smoothing = triangle_Thickness() && smoothing_On() && smoothing_Reference(smoothed) &&
+                           static_cast<size_t>(smoothed.dofs) == K.size1();
     integrate_Stiffness("s8_linstiffmass:Cannot get data ans", gp, X, A3, x, a3, counts, nhyb, nullptr, rho, with_mass,
-                        K, Mass, nullptr, Kad, Kaa, Ra);
+                        K, Mass, nullptr, Kad, Kaa, Ra, smoothing ? &smoothed : nullptr);
 
     if (nhyb > 0) {
         s8_eas_condense(K, Kad, Kaa);

@@ -111,7 +111,7 @@ public:
     // call: a linear analysis of many elements never holds it.
     struct Shell8EasData {
         std::vector<std::vector<double>> eas_inverse;   // nhyb x nhyb
-        std::vector<std::vector<double>> eas_coupling;  // nhyb x 6n
+        std::vector<std::vector<double>> eas_coupling;  // nhyb x the element DOFs of K
         std::vector<double> eas_residual;
         std::vector<double> alpha;
         std::vector<double> alpha_stored;
@@ -170,14 +170,18 @@ public:
     // every iteration.
     bool iterates_Own_State() override;
     void get_Dof_Types(std::vector<int>& dof_types) override;
+    // Only the displacements of a support node enter the smoothed membrane
+    // strain: its director-difference columns are zero.
+    bool support_Dof_Couples(int dof_type) const override;
     int get_Nmb_Dofs_Per_Node() override { return 6; }
     int get_Nmb_Element_Dofs() override { return 6 * static_cast<int>(nodes.size()); }
     std::vector<double> get_Surface_Node_Coords(Node* node, double factor) override;
     std::vector<double> get_Surface_Node_Coords_actual(Node* node, double factor) override;
     void get_Element_Results(Matrix& results) override;
     // Three columns, one per rotation axis x, y, z through the element's
-    // centre of gravity: the 6n element DOFs of a small rotation by the
-    // angle (displacements a e x p, director differences a e x A3);
+    // centre of gravity: the element DOFs over the assembly nodes of a small
+    // rotation by the angle (displacements a e x p, director differences
+    // a e x A3 at the own nodes, zero at support nodes);
     // orthogonalized (the first normalized) when `orthogonalize` is not 0.
     Matrix comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) override;
     bool has_Rigid_Body_Rotvecs() const override { return true; }
@@ -193,17 +197,19 @@ public:
     // Cauchy stress of the Green-Lagrange strain in the current frame, or,
     // where the analysis asks for the linear strain (`strain`), of
     // the stress of the strain linear in the DOFs in the reference frame.
-    // comp_Stress_Displ_Deriv differentiates the same stress.
+    // A triangle with neighbours takes its smoothed membrane strain in
+    // either. comp_Stress_Displ_Deriv differentiates the same stress.
     using ElementBasis::comp_Stress;
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
     // The natural coordinates of those rows in the writer's node convention.
     void get_Stress_Points(std::vector<std::vector<double>>& points) override;
     // Derivative of the stress column of `code` with respect to the element
-    // DOFs: finite differences for |step| > 2^-52, else analytic.
+    // DOFs over the assembly nodes: finite differences for |step| > 2^-52,
+    // else analytic.
     void comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step, StressStrain strain) override;
     // Tangent K, displacements u, G = sym(dK/du_i u), g_i = u^T dK/du_i u and
     // T = df/du by forward differences with the relative step, without
-    // enhanced strains.
+    // enhanced strains; over the DOFs the tangent of calc_Geo_Nln_Stiff spans.
     void comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G, Vector& g, Matrix& T, double step) override;
     NumIntRule* get_IntRule(int discretization_type, int index) override;
     double get_Thickness() override;
@@ -211,6 +217,26 @@ public:
     virtual void get_Element_Results(Matrix& results, int key);
 
     PropertyShell8* get_Property() const { return property; }
+
+    // ------------------------------------------------ smoothed membrane strain
+    // A triangle under ANS whose membrane strain is averaged with those of
+    // its edge neighbours (ElementShell8_smoothing.h): opposite[k] is the
+    // node of the neighbour across edge k (own nodes k, k + 1) that does not
+    // lie on that edge, null without a neighbour there. The present ones
+    // become the support nodes, in edge order; the linear stiffness then
+    // spans them. Without any neighbour the element is the plain triangle.
+    void set_Smoothing_Neighbours(Node* const opposite[3]);
+    // The neighbour's node taken anew where it was copied: the edge's
+    // opposite node and the support node alike.
+    void replace_Support_Node(Node* node, Node* copy) override;
+    // The node across edge k (null: none).
+    Node* get_Smoothing_Neighbour(int k) const { return smoothing_opposite[k]; }
+    // A neighbour is present across some edge.
+    bool smoothing_On() const;
+    // How a neighbour's strain enters this element's components (the
+    // projection unless a caller chooses otherwise); one setting for every
+    // element of the run.
+    static int smoothing_transfer;
     // Null until a nonlinear kernel has made the state (or without modes).
     const Shell8EasData* get_EAS_Data() const { return eas_data.get(); }
     // The enhanced modes the element runs with (0: none).
@@ -248,15 +274,22 @@ public:
     // Adds the linear stiffness into K and, with the flag, the consistent mass
     // into Mass (both 6n x 6n, sized and zeroed by the caller).
     void s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass);
-    // Adds the initial-stress matrix of the displacements u into K.
+    // Adds the initial-stress matrix of the displacements u into K. A
+    // triangle with neighbours given u over the assembly DOFs: that of the
+    // smoothed membrane strain, K sized over those DOFs.
     void s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector& unused, Matrix& K);
     // Adds the tangent stiffness and the internal forces of the displacements
     // into K and f (sized and zeroed by the caller); advances the enhanced
-    // parameters with the increment first.
+    // parameters with the increment first. A triangle with neighbours given u
+    // over the assembly DOFs takes the smoothed membrane strain, K and f
+    // over those DOFs.
     void s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass, Vector& f,
                                bool with_mass, bool with_forces);
     // The element's displacement vector (results under key 1, zeros where missing).
     void s8_element_displacements(Vector& u) const;
+    // The displacements over the assembly nodes (those of the own nodes
+    // without support nodes): the state of the smoothed membrane strain.
+    Vector s8_assembly_displacements();
 
     // ------------------------------------------------ material
     // Stress S and strain E (order 11, 12, 13, 22, 23, 33, tensor shears) and
@@ -355,7 +388,11 @@ public:
     // Newton passes that start from the kept parameters. With `sensitivity`
     // also their derivative -Kaa^-1 Kad with respect to u (nhyb x 6n). The
     // element's kept enhanced-strain data are not changed.
-    std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity);
+    // With `smoothed` (a triangle's smoothed membrane rows; the linear path
+    // only) u and the sensitivity span the assembly DOFs.
+    struct SmoothingRows;
+    std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity,
+                                          const SmoothingRows* smoothed = nullptr);
     // The factors of the enhanced parameters in the thickness strain E33 at
     // the in-plane point (r, s) and thickness coordinate zeta, on the base of
     // the stress routines (director scale 1); only the thickness rows count.
@@ -392,8 +429,22 @@ private:
     // The size of each element DOF for a finite-difference step where the
     // DOF's value (or, for stresses, every value of its kind) is zero: the
     // mean edge length for displacements, the scaled director length
-    // (h/2) sdc for director differences.
+    // (h/2) sdc for director differences; over the assembly nodes (a
+    // support node's director difference takes the own nodes' mean).
     std::vector<double> dof_Scales() const;
+    // The smoothed membrane strain of the undeformed element and its
+    // neighbours, with its derivative over the assembly DOFs: false (rows
+    // unusable) when the element or a neighbour is degenerate, which that
+    // element's own checks then report.
+    bool smoothing_Reference(SmoothingRows& rows) const;
+    // smoothing_Reference for a triangle with neighbours given u over the
+    // assembly DOFs (not over the own nodes alone); false otherwise.
+    bool smoothing_State(const Vector& u, SmoothingRows& rows) const;
+    // For the stresses and their derivatives: a triangle with neighbours
+    // and usable smoothed rows gives those rows and its displacements over
+    // the assembly nodes (zeros where missing); false otherwise (the
+    // element's own strain alone).
+    bool smoothed_Displacements(SmoothingRows& rows, Vector& u) const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
     // adds B^T D B and the initial-stress matrix into K, with `f` the
@@ -401,17 +452,21 @@ private:
     // density rho into Mass. With nhyb > 0 enhanced modes it sizes and
     // fills Kad, Kaa and Ra, and with `alpha` it enhances the metric by the
     // strains of those parameters. `ans_message` is the error line of a
-    // missing ANS type (none when null).
+    // missing ANS type (none when null). With `smoothed` (made at the state
+    // of x, a3 and the support nodes) the membrane rows 0, 1, 3 of B, their
+    // strains and their initial-stress matrix are the smoothed ones, and K,
+    // f and Kad span the assembly nodes.
     void integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X, const NodalArray A3,
                              const NodalArray x, const NodalArray a3, const std::vector<int>& counts, int nhyb,
                              const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,
-                             Matrix& Kad, Matrix& Kaa, Vector& Ra);
+                             Matrix& Kad, Matrix& Kaa, Vector& Ra, const SmoothingRows* smoothed = nullptr);
 
     // The enhanced-strain state, made on first use with `eas_size` modes;
     // null before and null for good without modes.
     Shell8EasData* eas_State();
 
     PropertyShell8* property;
+    Node* smoothing_opposite[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<Shell8EasData> eas_data;
     // The number of enhanced modes the element was built with.
     int eas_size = 0;

@@ -26,10 +26,14 @@ std::vector<double> ElementShell8::dof_Scales() const {
     }
     double h[9];
     s8_nodal_thickness(h);
-    std::vector<double> scales(6 * n);
-    for (size_t k = 0; k < n; ++k)
+    double mean_h = 0.0;
+    for (size_t k = 0; k < n; ++k) mean_h += h[k] / static_cast<double>(n);
+    const size_t count = get_Nmb_Assembly_Nodes();
+    std::vector<double> scales(6 * count);
+    for (size_t k = 0; k < count; ++k)
         for (size_t j = 0; j < 6; ++j)
-            scales[6 * k + j] = j < 3 ? edges / static_cast<double>(n) : 0.5 * h[k] * property->get_SDC();
+            scales[6 * k + j] =
+                j < 3 ? edges / static_cast<double>(n) : 0.5 * (k < n ? h[k] : mean_h) * property->get_SDC();
     return scales;
 }
 
@@ -39,18 +43,24 @@ void ElementShell8::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G,
         OLVEX_FAIL_LINES("ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not",
                          "implemented yet! Exit!");
     }
-    s8_element_displacements(u);
-    const size_t nd = u.size();
-    K = ublas::zero_matrix<double>(nd, nd);
-    const Vector zero(nd, 0.0);
-    Matrix mass;
-
     // Every evaluation runs without enhanced strains: the element's enhanced
     // parameters stay as they are.
     without_Enhanced = true;
 
-    Vector f(nd, 0.0);
-    s8_nlnstiffmass_ublas(u, zero, K, mass, f, false, true);
+    // The tangent and internal forces of the nodes' state span the DOFs the
+    // nonlinear kernel couples: the own nodes' first, then, where the
+    // kernel takes them, the support nodes'. The derivatives span the same.
+    Vector f;
+    calc_Geo_Nln_Stiff(K, f);
+    const size_t nd = K.size1();
+    u = ublas::zero_vector<double>(nd);
+    for (size_t k = 0; 6 * k < nd && k < get_Nmb_Assembly_Nodes(); ++k) {
+        double v[6];
+        node_Results(get_Assembly_Node(k), v);
+        for (size_t j = 0; j < 6; ++j) u(6 * k + j) = v[j];
+    }
+    const Vector zero(nd, 0.0);
+    Matrix mass;
 
     G = ublas::zero_matrix<double>(nd, nd);
     T = ublas::zero_matrix<double>(nd, nd);

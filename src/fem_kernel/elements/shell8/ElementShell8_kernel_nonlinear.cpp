@@ -2,9 +2,12 @@
 // linear buckling, and the total-Lagrangian tangent stiffness and internal
 // forces with assumed transverse shear strains and enhanced strains that
 // are condensed at element level. The linear stiffness and mass run the same
-// Gauss-point loop (integrate_Stiffness) on the undeformed state.
+// Gauss-point loop (integrate_Stiffness) on the undeformed state. A triangle
+// with edge neighbours takes their smoothed membrane strain in each of these,
+// over its own and its neighbours' opposite nodes.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -55,20 +58,47 @@ double plane_Metrics(const ElementShell8::NodalArray X, const ElementShell8::Nod
     return area_Element(ref);
 }
 
+// Adds the membrane metric changes (g11, g12, g22) to the metric g.
+void add_Membrane_Change(const double membrane[3], double g[3][3]) {
+    g[0][0] += membrane[0];
+    g[0][1] += membrane[1];
+    g[1][0] = g[0][1];
+    g[1][1] += membrane[2];
+}
+
+// The membrane metric change that puts the smoothed strain Es (rows E11,
+// E12 eng., E22) in place of the element's own, `own` (same rows): g11 and
+// g22 change by twice the strain, g12 by the engineering shear.
+void smoothed_Membrane_Change(const double Es[3], const double own[3], double membrane[3]) {
+    membrane[0] = 2.0 * (Es[0] - own[0]);
+    membrane[1] = Es[1] - own[1];
+    membrane[2] = 2.0 * (Es[2] - own[2]);
+}
+
+// The resultants of one point with its membrane rows (0, 1, 3) left out:
+// the smoothed membrane strain brings its own initial-stress matrix.
+void without_Membrane(const double res[12], double out[12]) {
+    std::copy(res, res + 12, out);
+    out[0] = out[1] = out[3] = 0.0;
+}
+
 // Integrates the material through the thickness at one in-plane point:
 // adds the resultants res and the matrix D and, with `moments`, the
 // thickness moments m0, m1, m2 of the point's mass. The current metric
 // takes the assumed transverse shear of `ans` (or the plain one when null)
 // and the enhanced strains `eps` (none when null). With `change` (the
 // base-vector changes of the displacements; neither `ans` nor `eps`) the
-// strains come from s8_point_metric_change.
+// strains come from s8_point_metric_change. With `membrane` (changes of the
+// metric components g11, g12, g22, constant through the thickness) the
+// metric, or its change, takes them in addition: a smoothed membrane strain
+// in place of the element's own.
 void through_Thickness(ElementShell8& element, const ElementShell8::GaussPoints& gp,
                        const ElementShell8::NodalArray X, const ElementShell8::NodalArray A3, const double N[9],
                        const double dN[2][9], int n, double sdc, const ElementShell8::Metrics& ref,
                        const ElementShell8::Metrics& cur, double da, const ElementShell8::AnsData* ans,
                        const double frq[2], const double fsq[2], const double* eps, double D[12][12],
                        double res[12], double moments[3], std::optional<ElementShell8::Isotropic>& material,
-                       const ElementShell8::Metrics* change = nullptr) {
+                       const ElementShell8::Metrics* change = nullptr, const double* membrane = nullptr) {
     for (int lt = 0; lt < gp.nt; ++lt) {
         const double e3 = gp.t[lt], wt = gp.tw[lt];
         ElementShell8::Metrics Gp;
@@ -79,6 +109,7 @@ void through_Thickness(ElementShell8& element, const ElementShell8::GaussPoints&
                                                 sdc);
         else
             s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
+        if (membrane) add_Membrane_Change(membrane, g);
         if (eps) detC = s8_enhanced_metric(g, eps, e3, sdc, ginv);
         const double wz = wt * detR / (da * sdc);
         double S[6], E[6], C[6][6];
@@ -88,6 +119,7 @@ void through_Thickness(ElementShell8& element, const ElementShell8::GaussPoints&
         if (change) {
             double dg[3][3];
             s8_point_metric_change(ref, *change, e3, sdc, dg);
+            if (membrane) add_Membrane_Change(membrane, dg);
             ElementShell8::s8tmat_deriv(dg, Ginv, *material, S, E, C);
         } else {
             ElementShell8::s8tmat(g, Gp.metric, Ginv, *material, S, E, C);
@@ -150,16 +182,16 @@ bool ElementShell8::turned_Inside_Out(std::string& what) {
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff_Geo(Matrix& K) {
-    Vector u;
-    s8_element_displacements(u);
-    const size_t nd = 6 * nodes.size();
+    // Over the assembly nodes, as the linear stiffness.
+    const Vector u = s8_assembly_displacements();
+    const size_t nd = u.size();
     K = ublas::zero_matrix<double>(nd, nd);
     s8_Lin_Geo_Stiff_ublas(u, Vector(nd, 0.0), K);
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff_Geo_Displ_Deriv(const std::vector<Vector>& phis,
                                                       std::vector<Vector>& derivatives) {
-    const size_t nd = 6 * nodes.size();
+    const size_t nd = 6 * get_Nmb_Assembly_Nodes();
     derivatives.assign(phis.size(), Vector(nd, 0.0));
     // The stresses of K_G are those of the linear strain, linear in the
     // displacements: the derivative along DOF j is the form at the unit
@@ -177,9 +209,9 @@ void ElementShell8::calc_Geo_Lin_Stiff_Geo_Displ_Deriv(const std::vector<Vector>
 }
 
 void ElementShell8::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
-    Vector u;
-    s8_element_displacements(u);
-    const size_t nd = 6 * nodes.size();
+    // Over the assembly nodes, as the linear stiffness.
+    const Vector u = s8_assembly_displacements();
+    const size_t nd = u.size();
     K = ublas::zero_matrix<double>(nd, nd);
     F_int = ublas::zero_vector<double>(nd);
     const std::vector<int> counts = eas_Counts();
@@ -192,6 +224,12 @@ void ElementShell8::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
 
 void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matrix& K) {
     const int n = static_cast<int>(nodes.size());
+    // A triangle with neighbours, given u over the assembly DOFs: the
+    // pre-load stresses of the smoothed linear membrane strain, and that
+    // strain's initial-stress matrix over those DOFs (K sized so).
+    thread_local SmoothingRows smoothed;
+    const bool smoothing = smoothing_State(u, smoothed);
+    double domain_resultants[3][3] = {};
     GaussPoints gp;
     s8_integration_points(gp);
     double h[9];
@@ -215,10 +253,34 @@ void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matri
         const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
         check_Reference_Point(da, ref.det, r, s);
         s8_midsurface_metrics_variation(du, dw, N, dN, n, ref, change);
-        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D,
-                          res, nullptr, material, &change);
-        s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
+        // The linear membrane strain of the change: A1.d1, A1.d2 + d1.A2,
+        // A2.d2 of the mid-surface bases A and their changes d.
+        double membrane[3];
+        if (smoothing) {
+            double own[3] = {0.0, 0.0, 0.0}, Es[3];
+            for (int i = 0; i < 3; ++i) {
+                own[0] += ref.base[i][0] * change.base[i][0];
+                own[1] += ref.base[i][0] * change.base[i][1] + change.base[i][0] * ref.base[i][1];
+                own[2] += ref.base[i][1] * change.base[i][1];
+            }
+            smoothed.linear_Strain(r, s, u, Es);
+            smoothed_Membrane_Change(Es, own, membrane);
+        }
+        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D, res,
+                          nullptr, material, &change, smoothing ? membrane : nullptr);
+        const double w = wr * ws * da;
+        if (smoothing) {
+            // The membrane rows' share goes to the edge domains.
+            const double Nm[3] = {res[0], res[1], res[3]};
+            s8_smoothing_domain_resultants(r, s, w, Nm, domain_resultants);
+            double rest[12];
+            without_Membrane(res, rest);
+            s8_initial_stress_stiffness(K, rest, N, dN, 6, n, w);
+        } else {
+            s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
+        }
     });
+    if (smoothing) smoothed.add_Initial_Stress(domain_resultants, K);
     s8_symmetrize(K);
 }
 
@@ -226,9 +288,12 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
                                         const NodalArray A3, const NodalArray x, const NodalArray a3,
                                         const std::vector<int>& counts, int nhyb, const double* alpha, double rho,
                                         bool with_mass, Matrix& K, Matrix& Mass, Vector* f, Matrix& Kad, Matrix& Kaa,
-                                        Vector& Ra) {
+                                        Vector& Ra, const SmoothingRows* smoothed) {
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
+    // The DOFs of B, K and Kad: the assembly nodes' with smoothed membrane
+    // rows, else the own nodes'.
+    const int nb = smoothed ? smoothed->dofs : nd;
     const double sdc = property->get_SDC();
     const int ans_type = property->get_ANS_Type();
     if (ans_type < 0 && ans_message) rError("%s", ans_message);
@@ -253,17 +318,19 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
         s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
         zero_Sized(M, 12, nhyb);
         zero_Sized(P, 12, nhyb);
-        zero_Sized(Kad, nhyb, nd);
+        zero_Sized(Kad, nhyb, nb);
         zero_Sized(Kaa, nhyb, nhyb);
         Ra.resize(static_cast<size_t>(nhyb), false);
         std::fill(Ra.begin(), Ra.end(), 0.0);
     }
-    zero_Sized(B, 12, nd);
+    zero_Sized(B, 12, nb);
     std::optional<Isotropic> material;
     // Row k of P: its modes with a nonzero entry, row_modes[k nhyb ...].
     thread_local std::vector<int> row_modes;
     row_modes.resize(12 * static_cast<size_t>(std::max(nhyb, 0)));
     int row_count[12] = {};
+    // The smoothed membrane rows' resultants of the three edge domains.
+    double domain_resultants[3][3] = {};
     for_Each_Plane_Point(gp, n, [&](double r, double s, double wr, double ws, const double* N,
                                     const double (*dN)[9]) {
         double frq[2] = {0, 0}, fsq[2] = {0, 0};
@@ -295,9 +362,25 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
         }
         s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
         if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+        // The smoothed membrane strain of the state in place of the
+        // element's own (E11 = (a1.a1 - A1.A1) / 2, E12 = a1.a2 - A1.A2,
+        // E22 = (a2.a2 - A2.A2) / 2 of its mid-surface); the undeformed state
+        // has neither.
+        double membrane[3] = {0.0, 0.0, 0.0};
+        bool membrane_on = false;
+        if (smoothed) {
+            smoothed->fill(r, s, B);
+            double Es[3];
+            s8_smoothed_membrane_at(smoothed->membrane, r, s, Es, nullptr);
+            const double own[3] = {0.5 * (cur.metric[0][0] - ref.metric[0][0]), cur.metric[0][1] - ref.metric[0][1],
+                                   0.5 * (cur.metric[1][1] - ref.metric[1][1])};
+            smoothed_Membrane_Change(Es, own, membrane);
+            membrane_on = membrane[0] != 0.0 || membrane[1] != 0.0 || membrane[2] != 0.0;
+        }
 
         through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, ans_on ? &ans : nullptr, frq, fsq,
-                          nhyb > 0 && alpha ? eps : nullptr, D, res, with_mass ? moments : nullptr, material);
+                          nhyb > 0 && alpha ? eps : nullptr, D, res, with_mass ? moments : nullptr, material, nullptr,
+                          membrane_on ? membrane : nullptr);
         const double w = wr * ws * da;
         s8_add_btdb(K, B, D, w);
         // A point without stress resultants (the undeformed state of the
@@ -305,13 +388,21 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
         // all be zeros, and K, whose sums start at +0.0, holds no -0.0 that
         // adding a zero could change.
         if (std::any_of(std::begin(res), std::end(res), [](double v) { return v != 0.0; })) {
+            // The smoothed membrane rows' share goes to the edge domains.
+            double own_res[12];
+            if (smoothed) {
+                const double Nm[3] = {res[0], res[1], res[3]};
+                s8_smoothing_domain_resultants(r, s, w, Nm, domain_resultants);
+                without_Membrane(res, own_res);
+            }
+            const double* rest = smoothed ? own_res : res;
             if (ans_on)
-                s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
+                s8_ans_initial_stress_stiffness(K, rest, N, dN, n, w, frq, fsq, ans, true);
             else
-                s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
+                s8_initial_stress_stiffness(K, rest, N, dN, 6, n, w);
         }
         if (f)
-            for (int j = 0; j < nd; ++j) {
+            for (int j = 0; j < nb; ++j) {
                 double v = 0.0;
                 for (int k = 0; k < 12; ++k) v += B(k, j) * res[k];
                 (*f)(j) += w * v;
@@ -355,25 +446,96 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
                 for (int k = 0; k < 12; ++k) {
                     if (PD[k] == 0.0) continue;
                     coef[terms] = PD[k];
-                    b_rows[terms++] = &B.data()[static_cast<size_t>(k) * nd];
+                    b_rows[terms++] = &B.data()[static_cast<size_t>(k) * nb];
                     // Kaa, zeroed at the start, gains nothing from P's zeros.
                     for (int t = 0; t < row_count[k]; ++t) {
                         const int j = row_modes[static_cast<size_t>(k * nhyb + t)];
                         Kaa(a, j) += PD[k] * P(k, j);
                     }
                 }
-                double* kad_row = &Kad.data()[static_cast<size_t>(a) * nd];
-                s8_sum_rows(kad_row, kad_row, coef, b_rows, terms, static_cast<size_t>(nd));
+                double* kad_row = &Kad.data()[static_cast<size_t>(a) * nb];
+                s8_sum_rows(kad_row, kad_row, coef, b_rows, terms, static_cast<size_t>(nb));
                 for (int t = 0; t < rows; ++t) Ra(a) += w * p[t] * res[strained[t]];
             }
         }
     });
+    if (smoothed &&
+        std::any_of(&domain_resultants[0][0], &domain_resultants[0][0] + 9, [](double v) { return v != 0.0; }))
+        smoothed->add_Initial_Stress(domain_resultants, K);
+}
+
+// ------------------------------------------------ smoothed membrane strain
+
+namespace {
+
+// The entries of an element vector over the assembly DOFs in the node set's
+// order (kS8SmoothDofs entries; absent slots zero).
+void node_Set_Vector(const int column[kS8SmoothNodes], const ElementShell8::Vector& u, double v[kS8SmoothDofs]) {
+    std::fill(v, v + kS8SmoothDofs, 0.0);
+    for (int slot = 0; slot < kS8SmoothNodes; ++slot) {
+        if (column[slot] < 0) continue;
+        for (int i = 0; i < 6; ++i) v[6 * slot + i] = u(static_cast<size_t>(column[slot] + i));
+    }
+}
+
+}  // namespace
+
+void ElementShell8::SmoothingRows::at_Displacements(const Vector& u) {
+    double v[kS8SmoothDofs];
+    node_Set_Vector(column, u, v);
+    s8_smoothed_membrane_domains(geometry, v, true, membrane);
+}
+
+void ElementShell8::SmoothingRows::linear_Strain(double r, double s, const Vector& u, double E[3]) const {
+    double v[kS8SmoothDofs], Bs[3][kS8SmoothDofs];
+    node_Set_Vector(column, u, v);
+    s8_smoothed_membrane_at(membrane, r, s, E, Bs);
+    for (int row = 0; row < 3; ++row) {
+        E[row] = 0.0;
+        for (int j = 0; j < kS8SmoothDofs; ++j) E[row] += Bs[row][j] * v[j];
+    }
+}
+
+void ElementShell8::SmoothingRows::add_Initial_Stress(const double n[3][3], Matrix& K) const {
+    double G[kS8SmoothNodes][kS8SmoothNodes] = {};
+    s8_smoothed_membrane_initial_stress(geometry, n, G);
+    // G[I][J] times the identity in the displacement block of the pair.
+    for (int I = 0; I < kS8SmoothNodes; ++I) {
+        if (column[I] < 0) continue;
+        for (int J = 0; J < kS8SmoothNodes; ++J) {
+            if (column[J] < 0 || G[I][J] == 0.0) continue;
+            for (int i = 0; i < 3; ++i)
+                K(static_cast<size_t>(column[I] + i), static_cast<size_t>(column[J] + i)) += G[I][J];
+        }
+    }
+}
+
+bool ElementShell8::smoothing_State(const Vector& u, SmoothingRows& rows) const {
+    // u over the assembly DOFs says the caller works over them; an element
+    // vector over the own nodes keeps the plain element.
+    if (!triangle_Thickness() || !smoothing_On() || u.size() == 6 * nodes.size()) return false;
+    return smoothing_Reference(rows) && static_cast<size_t>(rows.dofs) == u.size();
+}
+
+ElementShell8::Vector ElementShell8::s8_assembly_displacements() {
+    if (get_Support_Nodes().empty()) {
+        Vector u;
+        s8_element_displacements(u);
+        return u;
+    }
+    return get_Own_Dof_Results(1);
 }
 
 void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass,
                                           Vector& f, bool with_mass, bool with_forces) {
     const int n = static_cast<int>(nodes.size());
-    const int nd = 6 * n;
+    // A triangle with neighbours, given u over the assembly DOFs, takes the
+    // smoothed membrane strain of the state: K, f and the coupling of the
+    // enhanced parameters span those DOFs (the caller sizes K and f so).
+    thread_local SmoothingRows smoothed;
+    const bool smoothing = smoothing_State(u, smoothed);
+    if (smoothing) smoothed.at_Displacements(u);
+    const int nd = smoothing ? smoothed.dofs : 6 * n;
     const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
 
@@ -386,7 +548,13 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
             OLVEX_FAIL_LINES("Error in ElementShell8::s8_nlnstiffmass_ublas:", "s8_nlnstiffmass:Missing data");
         }
         std::vector<double> t(static_cast<size_t>(nhyb), 0.0);
-        const std::vector<double> inc(increment.begin(), increment.end());
+        // The coupling of the previous call spans the same DOFs as this one;
+        // the state made before the first call holds zeros over the own
+        // nodes only: widened with zeros.
+        if (eas_data->eas_coupling[0].size() != static_cast<size_t>(nd))
+            s8_resize_matrix(eas_data->eas_coupling, nhyb, nd);
+        const std::vector<double> inc(increment.begin(),
+                                      increment.begin() + static_cast<long>(std::min<size_t>(increment.size(), nd)));
         s8_matvec(t, eas_data->eas_coupling, inc, 1.0, true);
         for (int a = 0; a < nhyb; ++a) t[a] += eas_data->eas_residual[a];
         s8_matvec(eas_data->alpha, eas_data->eas_inverse, t, -1.0, false);
@@ -407,7 +575,7 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     Matrix Kad, Kaa;
     Vector Ra;
     integrate_Stiffness("s8_nlnstiffmass:Cannot get data ans", gp, X, A3, x, a3, counts, nhyb, alpha.data(), rho,
-                        with_mass, K, Mass, with_forces ? &f : nullptr, Kad, Kaa, Ra);
+                        with_mass, K, Mass, with_forces ? &f : nullptr, Kad, Kaa, Ra, smoothing ? &smoothed : nullptr);
 
     if (nhyb > 0) {
         // Condensation: K -= Kad^T Kaa^-1 Kad, f -= Kad^T Kaa^-1 Ra; the data
@@ -428,12 +596,15 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     s8_symmetrize(K);
 }
 
-std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity) {
+std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity,
+                                                     const SmoothingRows* smoothed) {
     const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
     if (nhyb <= 0) return {};
     const int n = static_cast<int>(nodes.size());
-    const int nd = 6 * n;
+    // The smoothed membrane rows (linear path only) couple the assembly DOFs.
+    if (!linear) smoothed = nullptr;
+    const int nd = smoothed ? smoothed->dofs : 6 * n;
     GaussPoints gp;
     s8_integration_points(gp);
     double h[9];
@@ -444,7 +615,7 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     // = 0 is solved in one go; otherwise the displaced element, whose
     // residual Ra(alpha) is driven to zero by Newton passes from the kept
     // parameters (it is linear in alpha: the second pass only confirms).
-    displaced_Arrays(X, A3, linear ? Vector(nd, 0.0) : u, n, x, a3);
+    displaced_Arrays(X, A3, linear ? Vector(6 * n, 0.0) : u, n, x, a3);
     std::vector<double> alpha(static_cast<size_t>(nhyb), 0.0);
     // A state not made yet holds zeros, as the start alpha.
     if (!linear && eas_data && eas_data->alpha_stored.size() == alpha.size()) alpha = eas_data->alpha_stored;
@@ -455,7 +626,7 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     for (int pass = 0; pass < max_passes; ++pass) {
         K = ublas::zero_matrix<double>(nd, nd);
         integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, linear ? nullptr : alpha.data(), 0.0, false, K,
-                            mass, nullptr, Kad, Kaa, Ra);
+                            mass, nullptr, Kad, Kaa, Ra, smoothed);
         Kinv = s8_eas_inverse(Kaa);
         const Vector rhs = linear ? Vector(ublas::prod(Kad, u)) : Ra;
         const Vector delta = ublas::prod(Kinv, rhs);

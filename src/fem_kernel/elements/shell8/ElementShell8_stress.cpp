@@ -4,6 +4,7 @@
 // their derivatives with respect to the element DOFs.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
 
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyShell8.h"
@@ -228,9 +229,12 @@ struct PointState {
 // forward); otherwise the Green-Lagrange strain and the Cauchy stress in the
 // frame of the current base. `thickness_strain`: the enhanced thickness
 // strain E33 at the point, added to the strain of the displacements.
+// `membrane`: changes of the metric components g11, g12, g22 constant
+// through the thickness added to those of the displacements (null: none).
 static void point_Values(ElementShell8& element, const ElementShell8::StressArrays& arrays,
                          const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, bool linear,
-                         double thickness_strain, double values[3], PointState& st) {
+                         double thickness_strain, double values[3], PointState& st,
+                         const double* membrane = nullptr) {
     double r = 0.0, s = 0.0;
     point_Coordinates(gp, lr, ls, n, r, s);
     ElementShell8::s8_shapefunctions(st.N, st.dN, r, s, n, 1);
@@ -261,6 +265,12 @@ static void point_Values(ElementShell8& element, const ElementShell8::StressArra
         }
     }
     dg[2][2] += 2.0 * thickness_strain;
+    if (membrane) {
+        dg[0][0] += membrane[0];
+        dg[0][1] += membrane[1];
+        dg[1][0] += membrane[1];
+        dg[1][1] += membrane[2];
+    }
     double E[6], C[6][6];
     element.s8tmat_deriv(dg, st.ref.imetric, st.S, E, C);
     st.Gcontra = to_Mat3(st.ref.contra);
@@ -277,13 +287,12 @@ static void point_Values(ElementShell8& element, const ElementShell8::StressArra
 
 // The common start of both stress derivatives: the element displacements
 // u, the Gauss points with ns in-plane points per r index, the derivative
-// sized (DOFs x points) and zeroed, and the surface and quantity of the
+// sized (nd DOFs x points) and zeroed, and the surface and quantity of the
 // code; false for a code of no stress (the derivative stays zero).
-static bool derivative_Setup(ElementShell8& element, int code, ElementShell8::Matrix& derivative,
+static bool derivative_Setup(ElementShell8& element, int code, int nd, ElementShell8::Matrix& derivative,
                              ElementShell8::Vector& u, ElementShell8::GaussPoints& gp, int& ns, double& zeta,
                              int& quantity) {
     const int n = static_cast<int>(element.get_Nodes().size());
-    const int nd = 6 * n;
     element.s8_element_displacements(u);
     element.s8_integration_points(gp);
     const bool triangle = n == 3;
@@ -311,23 +320,48 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
     // The enhanced thickness strain of the displacements written: without
     // it the 3-D material law would add a thickness stress.
-    const std::vector<double> alpha = s8_eas_parameters(u, linear, nullptr);
+    // A triangle with neighbours writes the stresses of the smoothed
+    // membrane strain its stiffness rests on, linear or Green-Lagrange at
+    // the current displacements.
+    thread_local SmoothingRows smoothed;
+    Vector u_all;
+    const bool smoothing = smoothed_Displacements(smoothed, u_all);
+    const std::vector<double> alpha = smoothing && linear ? s8_eas_parameters(u_all, true, nullptr, &smoothed)
+                                                          : s8_eas_parameters(u, linear, nullptr);
     std::vector<double> row_Eas;
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const size_t row = static_cast<size_t>(lr * ns + ls);
             double r = 0.0, s = 0.0;
             point_Coordinates(gp, lr, ls, n, r, s);
+            // The smoothed membrane metric change in place of the element's
+            // own (both of the same strain, constant in zeta).
+            double membrane[3] = {0.0, 0.0, 0.0};
+            if (smoothing) smoothed.membrane_Change(r, s, u_all, arrays, membrane, linear);
             for (int side = 0; side < 2; ++side) {
                 const double zeta = side == 0 ? -1.0 : 1.0;
                 s8_eas_thickness_row(r, s, zeta, row_Eas);
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st,
+                             smoothing ? membrane : nullptr);
                 // Columns 0, 2, 4 top; 1, 3, 5 bottom.
                 for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
             }
         }
+}
+
+bool ElementShell8::smoothed_Displacements(SmoothingRows& rows, Vector& u) const {
+    if (!(triangle_Thickness() && smoothing_On() && smoothing_Reference(rows))) return false;
+    const size_t count = get_Nmb_Assembly_Nodes();
+    if (static_cast<size_t>(rows.dofs) != 6 * count) return false;
+    u = ublas::zero_vector<double>(6 * count);
+    for (size_t k = 0; k < count; ++k) {
+        double v[6];
+        node_Results(get_Assembly_Node(k), v);
+        for (size_t j = 0; j < 6; ++j) u(6 * k + j) = v[j];
+    }
+    return true;
 }
 
 void ElementShell8::get_Stress_Points(std::vector<std::vector<double>>& points) {
@@ -355,12 +389,18 @@ void ElementShell8::comp_Stress_Displ_Deriv(int code, Matrix& derivative, double
 
 void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step, bool linear) {
     const int n = static_cast<int>(nodes.size());
-    const int nd = 6 * n;
+    // A triangle with neighbours: its smoothed membrane strain couples the
+    // support nodes' displacements, so the derivative spans the assembly DOFs.
+    thread_local SmoothingRows smoothed;
+    Vector u_all;
+    const bool smoothing = smoothed_Displacements(smoothed, u_all);
+    const int nd = smoothing ? smoothed.dofs : 6 * n;
     Vector u;
     GaussPoints gp;
     int ns = 0, quantity = 0;
     double zeta = 0.0;
-    if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
+    if (!derivative_Setup(*this, code, nd, derivative, u, gp, ns, zeta, quantity)) return;
+    if (smoothing) u = u_all;
     const int points = gp.nr * ns;
     // The factors of the enhanced parameters in the thickness strain of
     // every point.
@@ -375,7 +415,7 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     // On the linear path the enhanced parameters are linear in the
     // displacements: their operator is formed once.
     Matrix linear_Eas;
-    if (linear) s8_eas_parameters(u, true, &linear_Eas);
+    if (linear) s8_eas_parameters(u, true, &linear_Eas, smoothing ? &smoothed : nullptr);
 
     // The value at every point for a displacement vector, all from the same
     // nodal arrays (property thickness, directors within 20 degrees), with
@@ -394,9 +434,16 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
         for (int lr = 0; lr < gp.nr; ++lr)
             for (int ls = 0; ls < ns; ++ls) {
                 const std::vector<double>& row_Eas = rows_Eas[static_cast<size_t>(lr * ns + ls)];
+                double membrane[3] = {0.0, 0.0, 0.0};
+                if (smoothing) {
+                    double r = 0.0, s = 0.0;
+                    point_Coordinates(gp, lr, ls, n, r, s);
+                    smoothed.membrane_Change(r, s, w, arrays, membrane, linear);
+                }
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st,
+                             smoothing ? membrane : nullptr);
                 out[static_cast<size_t>(lr * ns + ls)] = v[quantity];
             }
     };
@@ -424,49 +471,74 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
 void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative, bool linear) {
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
+    // A triangle with neighbours: the derivative spans the assembly DOFs,
+    // the support nodes' through the smoothed membrane strain alone.
+    thread_local SmoothingRows smoothed;
+    Vector u_all;
+    const bool smoothing = smoothed_Displacements(smoothed, u_all);
+    const int nb = smoothing ? smoothed.dofs : nd;
     Vector u;
     GaussPoints gp;
     int ns = 0, quantity = 0;
     double zeta = 0.0;
-    if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
+    if (!derivative_Setup(*this, code, nb, derivative, u, gp, ns, zeta, quantity)) return;
     StressArrays arrays;
     stress_Arrays(u, true, arrays);
     const double sdc = property->get_SDC();
     // The enhanced parameters and their derivative: the condensed
-    // parameters follow every DOF.
+    // parameters follow every DOF (on the smoothed linear path those over
+    // the assembly nodes).
     Matrix dalpha;
-    const std::vector<double> alpha = s8_eas_parameters(u, linear, &dalpha);
+    const std::vector<double> alpha = smoothing && linear ? s8_eas_parameters(u_all, true, &dalpha, &smoothed)
+                                                          : s8_eas_parameters(u, linear, &dalpha);
     std::vector<double> row_Eas;
     // The linear stress varies with the metric's variation on the reference
     // base, in the fixed reference frame.
     const Mat3 no_Change = ublas::zero_matrix<double>(3, 3);
+    Matrix d_Membrane;
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const int p = lr * ns + ls;
             double r = 0.0, s = 0.0;
             point_Coordinates(gp, lr, ls, n, r, s);
             s8_eas_thickness_row(r, s, zeta, row_Eas);
+            // The smoothed membrane metric change in place of the element's
+            // own, and the derivative of that replacement.
+            double membrane[3] = {0.0, 0.0, 0.0};
+            if (smoothing) smoothed.membrane_Change(r, s, u_all, arrays, membrane, linear, &d_Membrane);
             double v[3];
             PointState st;
-            point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
-            for (int d = 0; d < nd; ++d) {
+            point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st,
+                         smoothing ? membrane : nullptr);
+            for (int d = 0; d < nb; ++d) {
                 // Unit variation of DOF d; a director DOF moves the
-                // director by 1 / sdc.
-                NodalArray dx = {}, da = {};
+                // director by 1 / sdc. A support node's DOF moves none of
+                // the element's own geometry.
+                Metrics var = {};
                 const int k = d / 6, j = d % 6;
-                if (j < 3)
-                    dx[j][k] = 1.0;
-                else
-                    da[j - 3][k] = 1.0 / sdc;
-                Metrics var;
-                s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, linear ? st.ref : st.cur, var);
-                if (triangle_Thickness())
-                    // The stretch tied at the nodes moves with node k's own director only.
-                    var.metric[2][2] = j < 3 ? 0.0 : 2.0 * st.N[k] * (linear ? arrays.A : arrays.a)[j - 3][k] / sdc;
+                if (d < nd) {
+                    NodalArray dx = {}, da = {};
+                    if (j < 3)
+                        dx[j][k] = 1.0;
+                    else
+                        da[j - 3][k] = 1.0 / sdc;
+                    s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, linear ? st.ref : st.cur, var);
+                    if (triangle_Thickness())
+                        // The stretch tied at the nodes moves with node k's own director only.
+                        var.metric[2][2] = j < 3 ? 0.0 : 2.0 * st.N[k] * (linear ? arrays.A : arrays.a)[j - 3][k] / sdc;
+                }
                 double d_Thickness = 0.0;
-                for (size_t a = 0; a < row_Eas.size(); ++a)
-                    d_Thickness += row_Eas[a] * dalpha(a, static_cast<size_t>(d));
+                if (static_cast<size_t>(d) < dalpha.size2())
+                    for (size_t a = 0; a < row_Eas.size(); ++a)
+                        d_Thickness += row_Eas[a] * dalpha(a, static_cast<size_t>(d));
                 var.metric[2][2] += 2.0 * d_Thickness;
+                if (smoothing) {
+                    const size_t column = static_cast<size_t>(d);
+                    var.metric[0][0] += d_Membrane(0, column);
+                    var.metric[0][1] += d_Membrane(1, column);
+                    var.metric[1][0] += d_Membrane(1, column);
+                    var.metric[1][1] += d_Membrane(2, column);
+                }
                 double dS[6], dE[6], C[6][6];
                 s8tmat_deriv(var.metric, st.ref.imetric, dS, dE, C);
                 Mat3 dP, dT;

@@ -30,6 +30,10 @@ double highest_Eigenvalue_Bound(const ublas::matrix<double>& K, const ublas::mat
     const size_t n = K.size1();
     if (n == 0) return 0.0;
     const double infinity = std::numeric_limits<double>::infinity();
+    // A mass over fewer DOFs than the stiffness (an element whose stiffness
+    // spans nodes beside its own, whose mass it does not hold): the DOFs past
+    // its end have no mass here.
+    if (M.size1() < n || M.size2() < n) return infinity;
     // M = L L^T; a pivot that is not clearly positive means a direction
     // without mass.
     double largest_diagonal = 0.0;

@@ -14,7 +14,8 @@
 // M = L L^T, S = L^-1 K L^-T brought to tridiagonal form by Householder
 // reflections, then bisection with Sturm counts down to a relative width of
 // 1e-12; the upper end of the last bracket is returned. Infinity when M is
-// not positive definite (a DOF without mass has no highest frequency), 0 for
+// not positive definite (a DOF without mass has no highest frequency), also
+// where M is smaller than K (the DOFs it leaves out have no mass), 0 for
 // n = 0.
 double highest_Eigenvalue_Bound(const boost::numeric::ublas::matrix<double>& K,
                                 const boost::numeric::ublas::matrix<double>& M);

@@ -30,6 +30,10 @@ TEST(SymmetricEigenBounds, TheHighestEigenvalueOfABarIsBoundedFromAboveTightly) 
     ublas::matrix<double> no_mass(2, 2, 0.0);
     no_mass(0, 0) = 1.0;
     EXPECT_EQ(highest_Eigenvalue_Bound(K, no_mass), std::numeric_limits<double>::infinity());
+    // The mass of the first node alone (a stiffness spanning a node whose
+    // mass the element does not hold): the second node has none.
+    ublas::matrix<double> first_only(1, 1, 2.0 * m / 6.0);
+    EXPECT_EQ(highest_Eigenvalue_Bound(K, first_only), std::numeric_limits<double>::infinity());
     EXPECT_EQ(highest_Eigenvalue_Bound(ublas::matrix<double>(0, 0), ublas::matrix<double>(0, 0)), 0.0);
 }
 

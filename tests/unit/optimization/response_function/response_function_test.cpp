@@ -14,6 +14,7 @@
 #include "input/InputControl.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/EigenSensitivity.h"
 #include "optimization/response_function/OptRespFuncDispLin.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
@@ -567,4 +568,25 @@ TEST_F(ResponseTest, PositionDerivativeOfATimeIntegratorUsesItsState) {
     static_cast<AnalysisStaGeoLin*>(InputOlvex::Analysis_Map[3])->calc_Strain_Energy();
     const std::vector<double> g = gradient(dyn, 2);
     for (size_t i = 0; i < 2; ++i) expect_Relative(g[i], reference[i], 5e-6, "variable " + std::to_string(i));
+}
+
+// The quadratic form of an element matrix with element DOF values: A = [2 1;
+// 1 3] over two DOFs, x = (1, 2) gives 2 + 2 * 2 + 3 * 4 = 18; x over more
+// DOFs than A (a mass of the own nodes, the values over own and support
+// nodes, the own first) takes its leading entries, whatever follows.
+TEST(EigenSensitivityForms, QuadraticFormOfAnElementMatrixOverItsLeadingDofs) {
+    Opt::EigenMatrix A(2, 2);
+    A(0, 0) = 2.0;
+    A(0, 1) = A(1, 0) = 1.0;
+    A(1, 1) = 3.0;
+    struct Case {
+        std::vector<double> x;
+        double expected;
+    };
+    const Case cases[] = {{{1.0, 2.0}, 18.0}, {{1.0, 2.0, 7.0}, 18.0}, {{1.0, 2.0, -5.0, 9.0}, 18.0}, {{0.0, 1.0}, 3.0}};
+    for (const Case& c : cases) {
+        boost::numeric::ublas::vector<double> x(c.x.size());
+        std::copy(c.x.begin(), c.x.end(), x.begin());
+        EXPECT_DOUBLE_EQ(Opt::quadratic_Form(A, x), c.expected) << c.x.size() << " entries";
+    }
 }

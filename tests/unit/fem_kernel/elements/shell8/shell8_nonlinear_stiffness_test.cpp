@@ -156,32 +156,13 @@ TEST(Shell8NonlinearStiffness, TangentIsTheDerivativeOfTheInternalForces) {
 
 TEST(Shell8NonlinearStiffness, RigidRotationLeavesNoInternalForces) {
     // 30 degrees about the axis (1, 2, 2) / 3 and a translation.
-    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6), n[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
+    const double n[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
     double R[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) R[i][j] = (i == j ? c : 0.0) + (1 - c) * n[i] * n[j];
-    R[0][1] -= s * n[2]; R[1][0] += s * n[2];
-    R[0][2] += s * n[1]; R[2][0] -= s * n[1];
-    R[1][2] -= s * n[0]; R[2][1] += s * n[0];
+    olvex_test::rotation_Matrix(M_PI / 6, n, R);
     for (const Kind& k : kKinds) {
         Model m(options(k, 2.0));
         ElementShell8* e = m.element_At(*k.points);
-        const std::vector<Node*>& nodes = e->get_Nodes();
-        Vector u(6 * nodes.size());
-        for (size_t a = 0; a < nodes.size(); ++a) {
-            const double X[3] = {nodes[a]->get_X(), nodes[a]->get_Y(), nodes[a]->get_Z()};
-            const auto D = nodes[a]->get_Director();
-            const double A3[3] = {0.5 * m.o.t * 2.0 * D(0), 0.5 * m.o.t * 2.0 * D(1), 0.5 * m.o.t * 2.0 * D(2)};
-            for (int i = 0; i < 3; ++i) {
-                double rx = 0.0, ra = 0.0;
-                for (int j = 0; j < 3; ++j) {
-                    rx += R[i][j] * X[j];
-                    ra += R[i][j] * A3[j];
-                }
-                u(6 * a + i) = rx - X[i] + 0.3 * (i + 1);
-                u(6 * a + 3 + i) = ra - A3[i];
-            }
-        }
+        const Vector u = rigid_Motion(e->get_Nodes(), R, 0.5 * m.o.t * 2.0);
         set_State(e, u);
         Matrix K;
         Vector f;

@@ -7,6 +7,8 @@
 
 #include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
 
+#include "fem_kernel/elements/shell8/ElementShell8_smoothed.h"
+
 #include <boost/numeric/ublas/lu.hpp>
 
 #include <gtest/gtest.h>
@@ -58,9 +60,11 @@ std::vector<std::vector<int>> patch_Elements(int node_count, int diagonal) {
 
 // Assembles the linear stiffness of the patch, prescribes the corner nodes
 // with `field` (six values per node at (x, y)) and returns the 24 solved
-// DOFs of the inner nodes 5..8.
+// DOFs of the inner nodes 5..8. With `neighbours` the triangles first find
+// their edge neighbours, whose nodes their stiffness then spans.
 template <class Field>
-Vector solve_Patch(const Options& o, const std::vector<std::vector<int>>& topology, Field field) {
+Vector solve_Patch(const Options& o, const std::vector<std::vector<int>>& topology, Field field,
+                   bool neighbours = false) {
     Model m(o);
     for (const auto& p : kPatchXY) m.node(p[0], p[1]);
     for (const auto& e : topology) {
@@ -68,16 +72,21 @@ Vector solve_Patch(const Options& o, const std::vector<std::vector<int>>& topolo
         for (int k : e) list.push_back(m.nodes[k]);
         m.element(list);
     }
+    if (neighbours) s8_set_triangle_neighbours(std::vector<ElementBasis*>(m.elements.begin(), m.elements.end()));
     Matrix K(48, 48, 0.0);
-    for (size_t k = 0; k < m.elements.size(); ++k) {
+    for (ElementShell8* element : m.elements) {
         Matrix Ke;
-        m.elements[k]->calc_Geo_Lin_Stiff(Ke);
-        const size_t n = topology[k].size();
+        element->calc_Geo_Lin_Stiff(Ke);
+        // Element DOFs run over the assembly nodes; node k has the ID k + 1.
+        const size_t n = element->get_Nmb_Assembly_Nodes();
+        EXPECT_EQ(Ke.size1(), 6 * n);
         for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b)
+            for (size_t b = 0; b < n; ++b) {
+                const int A = element->get_Assembly_Node(a)->get_ID() - 1;
+                const int B = element->get_Assembly_Node(b)->get_ID() - 1;
                 for (int i = 0; i < 6; ++i)
-                    for (int j = 0; j < 6; ++j)
-                        K(6 * topology[k][a] + i, 6 * topology[k][b] + j) += Ke(6 * a + i, 6 * b + j);
+                    for (int j = 0; j < 6; ++j) K(6 * A + i, 6 * B + j) += Ke(6 * a + i, 6 * b + j);
+            }
     }
     Vector prescribed(24), rhs(24, 0.0);
     for (int n = 0; n < 4; ++n) {
@@ -125,7 +134,9 @@ TEST(Shell8Patch, BendingPatchReproducesDisplacementsAndDirectorDifferences) {
 // shear tied along the edges and the triangle's own thickness strain:
 // constant membrane strain (u = 1e-3 (x + y/2), v = 1e-3 (y + x/2)) and
 // constant curvature (the Kirchhoff field above) are reproduced at the
-// inner nodes, displacements and director differences.
+// inner nodes, displacements and director differences; so they are where the
+// triangles smooth their membrane strain with their edge neighbours (on a
+// flat patch the smoothed strain of a linear field is that field's).
 TEST(Shell8Patch, TrianglesReproduceConstantMembraneStrainAndConstantCurvature) {
     struct Case {
         const char* name;
@@ -137,7 +148,9 @@ TEST(Shell8Patch, TrianglesReproduceConstantMembraneStrainAndConstantCurvature) 
                           {"bending thick, sdc 5", true, 0.02, 5.0}};
     for (const Case& c : cases)
         for (const char* ans : {"Q", "QT"})
-            for (int diagonal = 0; diagonal < 2; ++diagonal) {
+            for (int diagonal = 0; diagonal < 4; ++diagonal) {
+                // Diagonals 2 and 3: the cuts 0 and 1 with neighbours.
+                const bool neighbours = diagonal >= 2;
                 Options o;
                 o.E = 1e6;
                 o.nu = 0.25;
@@ -152,7 +165,7 @@ TEST(Shell8Patch, TrianglesReproduceConstantMembraneStrainAndConstantCurvature) 
                     return {1e-3 * (x + y / 2), 1e-3 * (y + x / 2), 0.0, 0.0, 0.0,
                             c.t / 2 * c.sdc * thinning};
                 };
-                const Vector u = solve_Patch(o, patch_Elements(3, diagonal), field);
+                const Vector u = solve_Patch(o, patch_Elements(3, diagonal % 2), field, neighbours);
                 for (int n = 4; n < 8; ++n) {
                     const auto f = field(kPatchXY[n][0], kPatchXY[n][1]);
                     const double scale = c.bending ? f[2] : std::max(std::fabs(f[0]), std::fabs(f[1]));
