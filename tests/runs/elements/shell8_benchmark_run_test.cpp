@@ -281,8 +281,22 @@ TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsStartAsTheLinearElement)
 // total-Lagrangian strain instead, a difference of metrics of the elements'
 // size: relative to the strain it grows as the load shrinks (on the
 // hemisphere 1e-6 at a ten-millionth of its load). Each shell takes a
-// fraction of its load between the two.
+// fraction of its load between the two. The von Mises stresses written on
+// both faces are that fraction of the linear ones, to 1e-5 of the largest
+// (1e-6 and less measured): the Green-Lagrange stresses rest on the
+// smoothed membrane strain and on the condensed thickness strain the
+// stiffness solved with it (on the hemisphere, Poisson's ratio 0.3, a
+// thickness strain solved from the element's own membrane strain puts
+// them up to 4e-4 apart).
 TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsUnderASmallLoadMatchLinearStatics) {
+    // The input with the Gauss points' stresses written too.
+    const auto with_Stresses = [](std::string input) {
+        const std::string output = "GEOM = 1  DISP = 1\n";
+        const size_t at = input.find(output);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) input.replace(at, output.size(), "GEOM = 1  DISP = 1  STRESS = 1\n");
+        return input;
+    };
     struct Case {
         const char* shell;
         Benchmark (*build)(int, Cut, int);
@@ -294,7 +308,7 @@ TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsUnderASmallLoadMatchLine
         for (Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating}) {
             const double factor = c.factor;
             Benchmark b = c.build(16, cut, 0);
-            const olvex_test::RunResult linear = olvex_test::run_olvex_on(b.model.statics());
+            const olvex_test::RunResult linear = olvex_test::run_olvex_on(with_Stresses(b.model.statics()));
             ASSERT_EQ(linear.exit_status, 0) << linear.out_err;
             const auto expected = node_Block(linear.file("out.post.res"), "Displacement");
             for (auto& load : b.model.node_loads)
@@ -302,7 +316,8 @@ TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsUnderASmallLoadMatchLine
             const std::string all = "FAC = 1.0";
             const size_t at = b.model.load_case_lines.find(all);
             if (at != std::string::npos) b.model.load_case_lines.replace(at, all.size(), "FAC = " + num(factor));
-            const olvex_test::RunResult run = olvex_test::run_olvex_on(b.model.nonlinear_Statics_In_One_Step());
+            const olvex_test::RunResult run =
+                olvex_test::run_olvex_on(with_Stresses(b.model.nonlinear_Statics_In_One_Step()));
             ASSERT_EQ(run.exit_status, 0) << run.out_err;
             const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
             const olvex_test::GidResult& last = results.last("Displacement");
@@ -314,6 +329,19 @@ TEST(Shell8Benchmarks, CurvedTrianglesInNonlinearStaticsUnderASmallLoadMatchLine
                 }
             ASSERT_GT(largest, 0.0);
             EXPECT_LE(difference, 1e-6 * largest) << c.shell << ", " << cut_Name(cut);
+            const olvex_test::GidResults linear_results = olvex_test::GidResults::parse(linear.file("out.post.res"));
+            for (const char* name : {"von Mises Top", "von Mises Bottom"}) {
+                const olvex_test::GidResult& lin = linear_results.last(name);
+                const olvex_test::GidResult& nln = results.last(name);
+                ASSERT_EQ(lin.rows.size(), nln.rows.size());
+                double top = 0.0, apart = 0.0;
+                for (size_t r = 0; r < lin.rows.size(); ++r) {
+                    top = std::max(top, std::fabs(lin.rows[r][0]));
+                    apart = std::max(apart, std::fabs(nln.rows[r][0] / factor - lin.rows[r][0]));
+                }
+                ASSERT_GT(top, 0.0) << name;
+                EXPECT_LE(apart, 1e-5 * top) << c.shell << ", " << cut_Name(cut) << ", " << name;
+            }
         }
 }
 

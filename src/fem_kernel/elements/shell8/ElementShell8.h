@@ -388,8 +388,11 @@ public:
     // Newton passes that start from the kept parameters. With `sensitivity`
     // also their derivative -Kaa^-1 Kad with respect to u (nhyb x 6n). The
     // element's kept enhanced-strain data are not changed.
-    // With `smoothed` (a triangle's smoothed membrane rows; the linear path
-    // only) u and the sensitivity span the assembly DOFs.
+    // With `smoothed` (a triangle's smoothed membrane rows of the undeformed
+    // state; read on the linear path only) u and the sensitivity span the
+    // assembly DOFs. On the other path a triangle with neighbours given u
+    // over the assembly DOFs takes the smoothed membrane strain at u, as its
+    // nonlinear stiffness does; the sensitivity then spans those DOFs.
     struct SmoothingRows;
     std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity,
                                           const SmoothingRows* smoothed = nullptr);

@@ -602,8 +602,19 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
     if (nhyb <= 0) return {};
     const int n = static_cast<int>(nodes.size());
-    // The smoothed membrane rows (linear path only) couple the assembly DOFs.
-    if (!linear) smoothed = nullptr;
+    // The smoothed membrane rows couple the assembly DOFs: on the linear
+    // path the caller's rows of the undeformed state; otherwise, for a
+    // triangle with neighbours given u over the assembly DOFs, the rows at
+    // u, as the nonlinear stiffness takes them, so that the parameters are
+    // those of the state the analysis reached.
+    thread_local SmoothingRows displaced;
+    if (!linear) {
+        smoothed = nullptr;
+        if (smoothing_State(u, displaced)) {
+            displaced.at_Displacements(u);
+            smoothed = &displaced;
+        }
+    }
     const int nd = smoothed ? smoothed->dofs : 6 * n;
     GaussPoints gp;
     s8_integration_points(gp);

@@ -322,12 +322,13 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     // it the 3-D material law would add a thickness stress.
     // A triangle with neighbours writes the stresses of the smoothed
     // membrane strain its stiffness rests on, linear or Green-Lagrange at
-    // the current displacements.
+    // the current displacements; its enhanced parameters are solved with
+    // that strain too (over the assembly DOFs), as its stiffness solves them.
     thread_local SmoothingRows smoothed;
     Vector u_all;
     const bool smoothing = smoothed_Displacements(smoothed, u_all);
-    const std::vector<double> alpha = smoothing && linear ? s8_eas_parameters(u_all, true, nullptr, &smoothed)
-                                                          : s8_eas_parameters(u, linear, nullptr);
+    const std::vector<double> alpha = smoothing ? s8_eas_parameters(u_all, linear, nullptr, &smoothed)
+                                                : s8_eas_parameters(u, linear, nullptr);
     std::vector<double> row_Eas;
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
@@ -419,7 +420,8 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
 
     // The value at every point for a displacement vector, all from the same
     // nodal arrays (property thickness, directors within 20 degrees), with
-    // the enhanced parameters solved at that displacement vector.
+    // the enhanced parameters solved at that displacement vector (over the
+    // assembly DOFs where smoothing: with the smoothed strain at it).
     auto values_At = [&](const Vector& w, std::vector<double>& out) {
         StressArrays arrays;
         stress_Arrays(w, true, arrays);
@@ -486,11 +488,11 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative,
     stress_Arrays(u, true, arrays);
     const double sdc = property->get_SDC();
     // The enhanced parameters and their derivative: the condensed
-    // parameters follow every DOF (on the smoothed linear path those over
-    // the assembly nodes).
+    // parameters follow every DOF (where smoothing, in either kind, those
+    // over the assembly nodes: the smoothed membrane strain enters them).
     Matrix dalpha;
-    const std::vector<double> alpha = smoothing && linear ? s8_eas_parameters(u_all, true, &dalpha, &smoothed)
-                                                          : s8_eas_parameters(u, linear, &dalpha);
+    const std::vector<double> alpha = smoothing ? s8_eas_parameters(u_all, linear, &dalpha, &smoothed)
+                                                : s8_eas_parameters(u, linear, &dalpha);
     std::vector<double> row_Eas;
     // The linear stress varies with the metric's variation on the reference
     // base, in the fixed reference frame.

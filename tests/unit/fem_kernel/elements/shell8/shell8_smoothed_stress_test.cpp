@@ -204,53 +204,127 @@ TEST(Shell8SmoothedStresses, AUniformMembraneStateOfAFlatPatchGivesTheExactStres
 // every node): (a) a rigid turn (60 degrees about x, then 40 about z)
 // writes no Green-Lagrange
 // stress; (b) v itself at a size of 1e-6 of the patch writes Green-Lagrange
-// stresses equal to the linear ones to first order (relative 1e-4: the
-// remainder is of the size of v); (c) v turned rigidly by that turn writes
-// the Green-Lagrange stresses of v (the strain measures the turned patch
-// as it measures the unturned one). A smoothed membrane strain taken from
-// the element alone in one kind and from its neighbours in the other
-// fails (b); a linear smoothed strain at the current displacements fails (a).
+// stresses equal to the linear ones to first order (relative 4e-5: the
+// remainder is of second order, 1.6e-5 here and a tenth of that at a tenth
+// of the size); (c) v turned rigidly by that turn writes the
+// Green-Lagrange stresses of v (the strain measures the turned patch as it
+// measures the unturned one). With Poisson's ratio 0 and 0.3 (the
+// thickness strain then follows the membrane strain). A smoothed membrane
+// strain taken from the element alone in one kind and from its neighbours
+// in the other fails (b); so, with Poisson's ratio 0.3, do enhanced
+// parameters solved from the element's own membrane strain in one kind
+// (up to 2.5e-2 apart); a linear smoothed strain at the current
+// displacements fails (a).
 TEST(Shell8SmoothedStresses, GreenLagrangeStressesAreThoseOfTheSmoothedStrainAtTheCurrentDisplacements) {
     // 60 degrees about x, then 40 degrees about z.
     double Q[3][3];
     rotation(M_PI / 3, 2 * M_PI / 9, Q);
+    for (const double nu : {0.0, 0.3})
+        for (const Surface surface : {Surface::kCylinder, Surface::kSphere})
+            for (const Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating}) {
+                Options o;
+                o.E = 1e6;
+                o.nu = nu;
+                o.t = 0.02;
+                o.sdc = 3.0;
+                Model m(o);
+                make_Patch(m, surface, cut);
+                const size_t nd = 6 * m.nodes.size();
+                const Vector shape = deformed(nd, 1.0, 0.02 * o.t * o.sdc);
+                const std::string name =
+                    std::string(surface_Name(surface)) + ", " + cut_Name(cut) + ", nu " + std::to_string(nu);
+                // (a) The rigid turn alone.
+                set_Nodes(m, turned(m, Vector(nd, 0.0), Q));
+                double largest = 0.0;
+                for (ElementShell8* e : m.elements) {
+                    const Matrix S = stresses_Of(e, Strain::GreenLagrange);
+                    EXPECT_LE(max_Abs(S), 1e-8 * o.E) << name << ", element " << e->get_ID();
+                }
+                // (b) Small: the two kinds agree to first order.
+                const double small = 1e-6;
+                set_Nodes(m, small * shape);
+                std::vector<Matrix> green(m.elements.size());
+                for (size_t k = 0; k < m.elements.size(); ++k) {
+                    ElementShell8* e = m.elements[k];
+                    const Matrix linear = stresses_Of(e, Strain::Linear);
+                    green[k] = stresses_Of(e, Strain::GreenLagrange);
+                    largest = std::max(largest, max_Abs(linear));
+                    EXPECT_LE(max_Abs(green[k] - linear), 4e-5 * max_Abs(linear))
+                        << name << ", element " << e->get_ID();
+                }
+                EXPECT_GT(largest, 0.0) << name;
+                // (c) The same state turned.
+                set_Nodes(m, turned(m, small * shape, Q));
+                for (size_t k = 0; k < m.elements.size(); ++k) {
+                    ElementShell8* e = m.elements[k];
+                    const Matrix S = stresses_Of(e, Strain::GreenLagrange);
+                    EXPECT_LE(max_Abs(S - green[k]), 1e-6 * max_Abs(green[k])) << name << ", element " << e->get_ID();
+                }
+            }
+}
+
+// The enhanced parameters (the triangle's thickness strain and bubble) that
+// a smoothed triangle's Green-Lagrange stresses rest on are those its
+// nonlinear stiffness reaches at the same state: on a curved patch with
+// Poisson's ratio 0.3 (the thickness strain then follows the membrane
+// strain) at a general state, every triangle of each cut, the parameters
+// solved for the stresses from zeros (before the element keeps any) equal
+// those repeated tangents at the state converge to (each call takes a
+// Newton step on the residual of the call before; the residual is linear
+// in the parameters, so the second call lands on the root and the third
+// finds it there), and their derivative spans the assembly DOFs and equals
+// -Kaa^-1 Kad of the converged tangent. Parameters solved from the
+// element's own membrane strain differ in both.
+TEST(Shell8SmoothedStresses, GreenLagrangeEnhancedParametersAreThoseTheNonlinearStiffnessReaches) {
     for (const Surface surface : {Surface::kCylinder, Surface::kSphere})
         for (const Cut cut : {Cut::kFirstDiagonal, Cut::kSecondDiagonal, Cut::kAlternating}) {
             Options o;
-            o.E = 1e6;
-            o.nu = 0.0;
-            o.t = 0.02;
-            o.sdc = 3.0;
+            o.nu = 0.3;
+            o.t = 0.05;
+            o.sdc = 2.0;
             Model m(o);
             make_Patch(m, surface, cut);
-            const size_t nd = 6 * m.nodes.size();
-            const Vector shape = deformed(nd, 1.0, 0.02 * o.t * o.sdc);
-            const std::string name = std::string(surface_Name(surface)) + ", " + cut_Name(cut);
-            // (a) The rigid turn alone.
-            set_Nodes(m, turned(m, Vector(nd, 0.0), Q));
-            double largest = 0.0;
+            set_Nodes(m, deformed(6 * m.nodes.size(), 3e-2, 3e-3, 7));
             for (ElementShell8* e : m.elements) {
-                const Matrix S = stresses_Of(e, Strain::GreenLagrange);
-                EXPECT_LE(max_Abs(S), 1e-8 * o.E) << name << ", element " << e->get_ID();
-            }
-            // (b) Small: the two kinds agree to first order.
-            const double small = 1e-6;
-            set_Nodes(m, small * shape);
-            std::vector<Matrix> green(m.elements.size());
-            for (size_t k = 0; k < m.elements.size(); ++k) {
-                ElementShell8* e = m.elements[k];
-                const Matrix linear = stresses_Of(e, Strain::Linear);
-                green[k] = stresses_Of(e, Strain::GreenLagrange);
-                largest = std::max(largest, max_Abs(linear));
-                EXPECT_LE(max_Abs(green[k] - linear), 1e-4 * max_Abs(linear)) << name << ", element " << e->get_ID();
-            }
-            EXPECT_GT(largest, 0.0) << name;
-            // (c) The same state turned.
-            set_Nodes(m, turned(m, small * shape, Q));
-            for (size_t k = 0; k < m.elements.size(); ++k) {
-                ElementShell8* e = m.elements[k];
-                const Matrix S = stresses_Of(e, Strain::GreenLagrange);
-                EXPECT_LE(max_Abs(S - green[k]), 1e-6 * max_Abs(green[k])) << name << ", element " << e->get_ID();
+                const std::string name = std::string(surface_Name(surface)) + ", " + cut_Name(cut) + ", element " +
+                                         std::to_string(e->get_ID());
+                ASSERT_TRUE(e->smoothing_On()) << name;
+                const Vector u = e->s8_assembly_displacements();
+                const size_t na = e->get_Nmb_Assembly_Nodes();
+                ASSERT_EQ(u.size(), 6 * na) << name;
+                Matrix sensitivity;
+                const std::vector<double> alpha = e->s8_eas_parameters(u, false, &sensitivity);
+                Matrix K;
+                Vector f;
+                double first = 0.0, last = 0.0;
+                for (int call = 0; call < 3; ++call) {
+                    e->calc_Geo_Nln_Stiff(K, f);
+                    double largest = 0.0;
+                    for (const double r : e->get_EAS_Data()->eas_residual) largest = std::max(largest, std::fabs(r));
+                    (call == 0 ? first : last) = largest;
+                }
+                const ElementShell8::Shell8EasData& data = *e->get_EAS_Data();
+                ASSERT_GT(first, 0.0) << name;
+                EXPECT_LE(last, 1e-9 * first) << name;
+                const size_t nhyb = data.alpha_stored.size();
+                ASSERT_EQ(alpha.size(), nhyb) << name;
+                double scale = 0.0, apart = 0.0;
+                for (size_t a = 0; a < nhyb; ++a) {
+                    scale = std::max(scale, std::fabs(data.alpha_stored[a]));
+                    apart = std::max(apart, std::fabs(alpha[a] - data.alpha_stored[a]));
+                }
+                ASSERT_GT(scale, 0.0) << name;
+                EXPECT_LE(apart, 1e-8 * scale) << name;
+                // -Kaa^-1 Kad of the converged tangent over the assembly DOFs.
+                ASSERT_EQ(sensitivity.size1(), nhyb) << name;
+                ASSERT_EQ(sensitivity.size2(), 6 * na) << name;
+                ASSERT_EQ(data.eas_coupling[0].size(), 6 * na) << name;
+                Matrix expected(nhyb, 6 * na, 0.0);
+                for (size_t a = 0; a < nhyb; ++a)
+                    for (size_t j = 0; j < 6 * na; ++j)
+                        for (size_t b = 0; b < nhyb; ++b)
+                            expected(a, j) -= data.eas_inverse[a][b] * data.eas_coupling[b][j];
+                EXPECT_LE(max_Abs(sensitivity - expected), 1e-8 * max_Abs(expected)) << name;
             }
         }
 }
