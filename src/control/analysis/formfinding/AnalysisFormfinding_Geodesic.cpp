@@ -555,24 +555,43 @@ void AnalysisFormfinding::approximate_Geodesic_Distances(int k, Node* end, std::
 }
 
 // The descent steps on no node of `kept_Off` but the end.
+// Each step takes the neighbour of the least edge length plus distance. Where
+// the end lies across a triangle's far edge from the node, not at a
+// neighbour, that may be a step back to a node the trace came from, no
+// nearer the end: beside the end of a line on cells four times as wide as
+// they are tall, the node a row below lay a short edge away and as far from
+// the end, and the trace went back to it. The step then goes to the
+// neighbour of the least such sum among those nearer the end and off the
+// trace.
 std::vector<Node*> AnalysisFormfinding::trace_Down_Distances(int k, Node* start, Node* end,
                                                              std::vector<std::string>& warnings,
                                                              const std::unordered_set<const Node*>& kept_Off) {
     std::vector<Node*> path(1, start);
     std::unordered_set<const Node*> on_path = {start};
+    const auto field = [this](const Node* n) {
+        const int i = node_Index(n);
+        return i >= 0 ? node_Distances[i] : 0.0;
+    };
     while (path.back() != end) {
         Node* p = path.back();
         const Point xp = coords_Of(p);
-        Node* best = nullptr;
-        double bound = 1e100;
-        for (Node* n : p->get_Neighbour_Nodes()) {
-            if (n == p || (n != end && kept_Off.count(n))) continue;
-            const int i = node_Index(n);
-            const double value = distance(coords_Of(n), xp) + (i >= 0 ? node_Distances[i] : 0.0);
-            if (value < bound) {
-                bound = value;
-                best = n;
+        const auto least = [&](bool nearer_Only) {
+            Node* best = nullptr;
+            double bound = 1e100;
+            for (Node* n : p->get_Neighbour_Nodes()) {
+                if (n == p || (n != end && kept_Off.count(n))) continue;
+                if (nearer_Only && (on_path.count(n) || !(field(n) < field(p)))) continue;
+                const double value = distance(coords_Of(n), xp) + field(n);
+                if (value < bound) {
+                    bound = value;
+                    best = n;
+                }
             }
+            return best;
+        };
+        Node* best = least(false);
+        if (best && on_path.count(best)) {
+            if (Node* nearer = least(true)) best = nearer;
         }
         if (!best || on_path.count(best)) {
             warnings.push_back("Warning in AnalysisFormfinding::trace_Geodesic_Line:");
