@@ -2421,6 +2421,26 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         [](const Placement& p) { return p.meeting.at; });
     std::map<const Node*, std::vector<Point>> met_At;
     std::vector<std::pair<const Placement*, Node*>> placed;  // each pair's crossing node
+    // A pair joins the lines crossing at a node only where neither of its
+    // lines crosses one of those elsewhere: the lines through one node all
+    // cross each other there, and a pair crossing at another node as well
+    // would meet twice. Three lines on a quarter cylinder of 36 x 72 cells,
+    // a third passing half a row above where two cross, met those two a
+    // hair either side of a quarter of an edge from their crossing: the one
+    // pair was taken to that node and the other beside it, and the run was
+    // refused.
+    std::map<std::pair<size_t, size_t>, const Node*> pair_Crossing;
+    const auto crosses_Elsewhere = [&](const Node* node, size_t k, size_t l) {
+        const auto there = crossed_At.find(const_cast<Node*>(node));
+        if (there == crossed_At.end()) return false;
+        for (size_t j : there->second)
+            for (size_t m : {k, l}) {
+                if (j == k || j == l) continue;
+                const auto other = pair_Crossing.find({std::min(j, m), std::max(j, m)});
+                if (other != pair_Crossing.end() && other->second != node) return true;
+            }
+        return false;
+    };
     for (const Placement& placement : placements) {
         const size_t k = placement.k, l = placement.l;
         const std::array<size_t, 2> two = {k, l};
@@ -2428,9 +2448,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         Node* crossing = nullptr;
         for (Node* node : placement.open) {
             auto it = met_At.find(node);
-            if (it == met_At.end() || std::all_of(it->second.begin(), it->second.end(), [&](const Point& at) {
-                    return distance(at, meeting.at) <= 0.25 * edge;
-                })) {
+            if (it == met_At.end() || (std::all_of(it->second.begin(), it->second.end(), [&](const Point& at) {
+                                           return distance(at, meeting.at) <= 0.25 * edge;
+                                       }) &&
+                                       !crosses_Elsewhere(node, k, l))) {
                 crossing = node;
                 break;
             }
@@ -2438,6 +2459,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         if (!crossing) continue;
         met_At[crossing].push_back(meeting.at);
         placed.push_back({&placement, crossing});
+        pair_Crossing[{k, l}] = crossing;
         for (int a = 0; a < 2; ++a) waypoints[two[a]].push_back({meeting.arc[a], crossing});
         crossed_At[crossing].insert(two.begin(), two.end());
         int shared = 0;
