@@ -793,7 +793,7 @@ struct LineModel {
     std::vector<LineEnds> lines;
     Cut cut = Cut::own;
     std::string hips_Held = " DISP_Z";  // the roof's: the axes its hip nodes are held in
-    int rows = 0;  // the tent's or the cylinder's cells along its ridge or axis (n where 0)
+    int rows = 0;  // the tent's, the cylinder's or the cap's cells along its ridge, axis or v (n where 0)
     int held_Row = 0;  // a row j of the tent's nodes held in DISP_Z too, crossing the ridge (0: none)
     std::string ridge_Held = " DISP_Z";  // the axes the tent's ridge nodes are held in
     std::vector<Node2> held{};  // inner nodes of the cylinder or the cap held in every direction
@@ -888,7 +888,7 @@ Grid line_Grid(const LineModel& m) {
     Grid g = m.surface == Surface::cylinder ? cylinder(m.n, m.rows)
              : m.surface == Surface::tent   ? tent(m.n, false, m.rows)
              : m.surface == Surface::roof   ? roof(m.n)
-                                            : sphere_Cap(m.n);
+                                            : sphere_Cap(m.n, 1.0, m.rows);
     if (m.cut == Cut::along) g.flipped = nullptr;
     if (m.cut == Cut::across) g.flipped = [](int, int) { return true; };
     if (m.cut == Cut::alternating) g.flipped = [](int i, int j) { return (i + j) % 2 == 1; };
@@ -1477,6 +1477,59 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnAlternatingDiagonalsAreEachThei
             const RunResult r = run_Lines(c.model, lines);
             expect_Run_Alike_In_Every_Listing(c.model, lines, r, c.regions, which, first_Lengths);
         }
+    }
+}
+
+// Lines on cells four to six times as wide as they are tall, and three
+// lines crossing close together, in every listing (as given, reversed,
+// reordered, both): exit 0, each line within 0.05 % of its great circle or
+// 0.01 % of its helix (see expect_Geodesic), the same length from its other
+// end (1e-6), and the regions the lines bound.
+// - The sphere cap of 12 x 48 cells (and 16 x 64, the own axis), its own
+//   cut, the diagonals from (1, 0) to (n - 1, rows) and back with a line
+//   from the bottom rim ending where they cross (5 regions) or a row below
+//   (4): the trace of each diagonal down the distances from its end stepped
+//   from a node beside the end to the node a row below and back ("the trace
+//   returns to node 609"), the line stopped a node short of its end, and
+//   "Element ... has collapsed" ended the run (255) in every listing.
+// - The quarter cylinder of 36 x 72 cells cut along (and 36 x 36 squares),
+//   the helices from (n/6, 0) to (5n/6, rows) and back with a line from
+//   (0, rows/2 - 1) to (n, rows/2 + 2) passing half a row above their
+//   crossing (7 regions): the one pair of the third line was taken to the
+//   helices' crossing node and the other beside it; on 36 x 72 the run was
+//   refused ("cross pairwise at nodes 1351 and 1388"), on 36 x 36 a
+//   triangle collapsed.
+TEST(GeodesicLayoutRun, LinesOnWideCellsReachTheirEndsAndThreeCrossingCloseCrossOncePerPairInEveryListing) {
+    struct Case {
+        const char* name;
+        Surface surface;
+        int n, rows;
+        std::vector<LineEnds> lines;
+        Cut cut;
+        size_t regions;
+    };
+    const auto diagonals = [](int n, int rows, LineEnds third) {
+        return std::vector<LineEnds>{{{{1, 0}, {n - 1, rows}}}, {{{n - 1, 0}, {1, rows}}}, third};
+    };
+    const auto helices = [](int n, int rows) {
+        return std::vector<LineEnds>{{{{n / 6, 0}, {5 * n / 6, rows}}},
+                                     {{{5 * n / 6, 0}, {n / 6, rows}}},
+                                     {{{0, rows / 2 - 1}, {n, rows / 2 + 2}}}};
+    };
+    const std::vector<Case> cases = {
+        {"cap 12 x 48, ending at the crossing", Surface::cap, 12, 48, diagonals(12, 48, {{{6, 0}, {6, 24}}}),
+         Cut::own, 5},
+        {"cap 12 x 48, ending a row below", Surface::cap, 12, 48, diagonals(12, 48, {{{6, 0}, {6, 23}}}), Cut::own,
+         4},
+        {"cap 16 x 64, ending at the crossing", Surface::cap, 16, 64, diagonals(16, 64, {{{8, 0}, {8, 32}}}),
+         Cut::own, 5},
+        {"cylinder 36 x 72, cut along", Surface::cylinder, 36, 72, helices(36, 72), Cut::along, 7},
+        {"cylinder 36 x 36, cut along", Surface::cylinder, 36, 36, helices(36, 36), Cut::along, 7},
+    };
+    for (const Case& c : cases) {
+        LineModel model{c.surface, c.n, c.lines, c.cut};
+        model.rows = c.rows;
+        expect_Alike_In_Every_Listing(c.name, model, c.regions);
     }
 }
 

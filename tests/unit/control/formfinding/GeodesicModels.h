@@ -150,14 +150,16 @@ inline Grid sphere_Patch(int n) {
 // The sphere cap of radius R (1 unless given) of n x n squares: node (i,
 // j) at R (u, v, 1) / |(u, v, 1)| for u, v from -tan 40 to tan 40 degrees,
 // squares cut by the other diagonal, rim held; in balance under its
-// prestress with the inner pressure 2 sigma t / R (0.02 / R).
-inline Grid sphere_Cap(int n, double radius = 1.0) {
+// prestress with the inner pressure 2 sigma t / R (0.02 / R). With `rows`
+// (n where 0) the cells are n along u and `rows` along v.
+inline Grid sphere_Cap(int n, double radius = 1.0, int rows = 0) {
     Grid g;
-    g.nx = g.ny = n;
+    g.nx = n;
+    g.ny = rows > 0 ? rows : n;
     g.flipped = [](int, int) { return true; };
     const double a = std::tan(40.0 * M_PI / 180.0);
-    g.at = [n, a, radius](int i, int j) {
-        const double u = -a + 2.0 * a * i / n, v = -a + 2.0 * a * j / n, r = std::sqrt(u * u + v * v + 1.0);
+    g.at = [n, ny = g.ny, a, radius](int i, int j) {
+        const double u = -a + 2.0 * a * i / n, v = -a + 2.0 * a * j / ny, r = std::sqrt(u * u + v * v + 1.0);
         return Point{radius * u / r, radius * v / r, radius / r};
     };
     return g;
