@@ -796,7 +796,8 @@ struct LineModel {
     int rows = 0;  // the tent's, the cylinder's or the cap's cells along its ridge, axis or v (n where 0)
     int held_Row = 0;  // a row j of the tent's nodes held in DISP_Z too, crossing the ridge (0: none)
     std::string ridge_Held = " DISP_Z";  // the axes the tent's ridge nodes are held in
-    std::vector<Node2> held{};  // inner nodes of the cylinder or the cap held in every direction
+    std::vector<Node2> held{};  // inner nodes of the cylinder or the cap held (in held_Axes)
+    std::string held_Axes = " DISP_X DISP_Y DISP_Z";  // the axes those nodes are held in
 };
 
 // The four listings of a set of lines: as given, every line from its other
@@ -919,7 +920,7 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
                             tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
     }
     std::string held;
-    for (const Node2& p : m.held) held += "  NODE " + std::to_string(g.id(p[0], p[1])) + " DISP_X DISP_Y DISP_Z\n";
+    for (const Node2& p : m.held) held += "  NODE " + std::to_string(g.id(p[0], p[1])) + m.held_Axes + "\n";
     if (!held.empty())
         return run_olvex_on(grid_Model(g) + pressure_Load(m.surface == Surface::cap ? 0.02 : 0.01) +
                             "BC-DIRICHLET 2 : SPC-ZERO\n" + held +
@@ -2670,6 +2671,67 @@ TEST(GeodesicLayoutRun, ALineThatMustCrossHeldNodesTakesTheWayOverThemOfTheLeast
                 first = lengths;
             else
                 for (size_t k = 0; k < lengths.size(); ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+        }
+    }
+}
+
+// A node held in DISP_Z alone on a held column of the quarter cylinder
+// slides round the cylinder, across the column (the level circle of its
+// height), to where a helix crosses the column: the helix is within its
+// reach, and a line over the column either comes out its helix (within 0.01
+// % above, no more than the chords of the faces below) or, where it has not
+// slid there in the 6 steps given, is warned of that with the node's name and
+// how much shorter crossing there would make it, that figure within 0.01
+// (points of a per cent) of its excess over the helix; never warned that the
+// node cannot slide along the column. Two helices crossing inside a rhombus
+// over the column (i = n / 2, every node of it held), on alternating
+// diagonals, each the same length (1e-6) in every listing, four Parts: on 24
+// x 48 cells, and the own axis 12 x 24. The run warned that the node "cannot
+// slide along" the column and the helices came out 0.077 % and 0.147 % long.
+TEST(GeodesicLayoutRun, ALineOverAColumnHeldInItsHeightIsItsHelixOrWarnedAsNotYetThere) {
+    for (int n : {24, 12}) {
+        LineModel m{Surface::cylinder, n, {{{{n / 6, 0}, {5 * n / 6, 2 * n}}}, {{{n / 6, 2 * n}, {5 * n / 6, 0}}}},
+                    Cut::alternating};
+        m.rows = 2 * n;
+        for (int j = 1; j < 2 * n; ++j) m.held.push_back({n / 2, j});
+        m.held_Axes = " DISP_Z";
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("cylinder " + std::to_string(n) + " x " + std::to_string(2 * n) + ", lines" + ends_Named(lines) +
+                         " " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_EQ(r.out_err.find("cannot slide along"), std::string::npos) << r.out_err;
+            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1));
+                const double di = lines[k][1][0] - lines[k][0][0], dj = lines[k][1][1] - lines[k][0][1];
+                const double helix_Length = std::hypot(M_PI / 2.0 * di / n, dj / g.ny);
+                const double faces = std::hypot(di * 2.0 * std::sin(M_PI / (4.0 * n)), dj / g.ny);
+                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "against the faces' " << faces;
+                const std::regex warned("Geodesic line " + std::to_string(k + 1) +
+                                        R"( did not reach its geodesic in the 6 form-finding steps given: node (\d+) \(DISP_Z\)[^\n]* make the line ([0-9.]+) % shorter)");
+                std::smatch match;
+                if (!std::regex_search(r.out_err, match, warned)) {
+                    EXPECT_LE(lengths[k], helix_Length * (1.0 + 1e-4)) << "against the helix " << helix_Length
+                                                                       << ", no word of why";
+                    continue;
+                }
+                const int node = std::stoi(match[1]);
+                EXPECT_TRUE(std::any_of(m.held.begin(), m.held.end(), [&](const Node2& p) { return g.id(p[0], p[1]) == node; }))
+                    << "node " << node << " is no node of the column";
+                EXPECT_NEAR(std::stod(match[2]), 100.0 * (lengths[k] - helix_Length) / lengths[k], 0.01)
+                    << lengths[k] << " against the helix " << helix_Length;
+            }
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            EXPECT_EQ(part_Sizes(r.out_log).size(), 4u);
+            if (which == 0)
+                first = lengths;
+            else
+                for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
         }
     }
 }

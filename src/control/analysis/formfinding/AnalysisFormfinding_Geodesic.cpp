@@ -3654,6 +3654,97 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         return std::vector<const Node*>(out.begin(), out.end());
     };
     const double least = kSlopeAgainstHolds;
+    // A node held in some axes that slides within the surface across the
+    // held line it lies on keeps no line from its geodesic: each line over
+    // it slides it along the surface's level line of its held axes to where
+    // the line passes. So does a node held in DISP_Z on a held row across a
+    // slope or on a held column of a cylinder (the level lines there run
+    // across the held line), while one on a level ridge slides along the
+    // ridge. Where the level lines of its triangles turn (a roof's hip held
+    // in DISP_Z), the triangles' normals keep it from moving either way.
+    const auto slides_Across = [&](const Node* node, const Held& h) {
+        if (h.direction_support) return false;
+        std::array<bool, 3> free{};
+        int free_Axes = 0;
+        for (int c = 0; c < 3; ++c) {
+            Point axis{0.0, 0.0, 0.0};
+            axis[static_cast<size_t>(c)] = 1.0;
+            free[static_cast<size_t>(c)] = h.blocked(axis) < 1e-8;
+            free_Axes += free[static_cast<size_t>(c)] ? 1 : 0;
+        }
+        if (free_Axes == 0) return false;
+        // The free parts of the triangles' unit normals at the node: how
+        // many independent directions they keep it from moving in.
+        double m[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+        int faces = 0;
+        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
+            const std::vector<Node*>& corners = element->get_Nodes();
+            Point n = cross(minus(coords_Of(corners[1]), coords_Of(corners[0])),
+                            minus(coords_Of(corners[2]), coords_Of(corners[0])));
+            const double length = std::sqrt(dot(n, n));
+            if (!(length > 0.0)) continue;
+            for (int c = 0; c < 3; ++c) n[c] = free[static_cast<size_t>(c)] ? n[c] / length : 0.0;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) m[a][b] += n[a] * n[b];
+            ++faces;
+        }
+        if (faces == 0) return false;
+        // The eigenvalues of the mean of n n^T over the free axes (at most
+        // two of them, the others give zero rows): those of least^2 or more
+        // count.
+        std::vector<int> axes;
+        for (int c = 0; c < 3; ++c)
+            if (free[static_cast<size_t>(c)]) axes.push_back(c);
+        const double floor = least * least * faces;
+        int kept = 0;
+        if (axes.size() == 1) {
+            kept = m[axes[0]][axes[0]] >= floor ? 1 : 0;
+        } else if (axes.size() == 2) {
+            const double a = m[axes[0]][axes[0]], b = m[axes[1]][axes[1]], c = m[axes[0]][axes[1]];
+            const double mean = 0.5 * (a + b), half = std::sqrt(0.25 * (a - b) * (a - b) + c * c);
+            kept = (mean + half >= floor ? 1 : 0) + (mean - half >= floor ? 1 : 0);
+        } else {
+            return false;
+        }
+        return kept < free_Axes;
+    };
+    // Whether the line runs over a crease of the surface (triangles at one
+    // of its nodes but the one at j turned by more than 20 degrees against
+    // one another): the chords between the nodes the figure below slides
+    // may pass under the crease, and how much shorter they get as the node
+    // at j slides then says nothing of the line's length on the surface.
+    const auto crease_Between = [&](const std::vector<Node*>& path, size_t j) {
+        const auto crease_At = [](const Node* node) {
+            std::vector<Point> normals;
+            for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+                if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
+                const std::vector<Node*>& c = element->get_Nodes();
+                Point n = cross(minus(coords_Of(c[1]), coords_Of(c[0])), minus(coords_Of(c[2]), coords_Of(c[0])));
+                const double length = std::sqrt(dot(n, n));
+                if (!(length > 0.0)) continue;
+                for (double& v : n) v /= length;
+                for (const Point& m : normals)
+                    if (dot(m, n) < std::cos(20.0 * M_PI / 180.0)) return true;
+                normals.push_back(n);
+            }
+            return false;
+        };
+        for (size_t i = 1; i + 1 < path.size(); ++i)
+            if (i != j && crease_At(path[i])) return true;
+        return false;
+    };
+    // Whether a node lies on the straight line through its two arms (in the
+    // surface as given, to a thousandth of their distance apart).
+    const auto straight_Through = [](const Node* node, const std::vector<const Node*>& arms) {
+        if (arms.size() != 2) return false;
+        const Point a = coords_Of(arms.front()), ab = minus(coords_Of(arms.back()), a);
+        const double span = dot(ab, ab);
+        if (!(span > 0.0)) return false;
+        const Point ax = minus(coords_Of(node), a);
+        const Point off = cross(ax, ab);
+        return std::sqrt(dot(off, off) / span) <= 1e-3 * std::sqrt(span);
+    };
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
         if (path.size() < 3) continue;
@@ -3666,7 +3757,7 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             double low = 0.0, high = 0.0;
         };
         std::vector<Anchor> anchors = {{position_Key0(path.front())}};
-        std::vector<std::string> names;
+        std::vector<std::string> names, sliding;  // nodes that cannot slide across, nodes that can
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             const Node* node = path[j];
             if (!partly(node)) continue;
@@ -3680,6 +3771,17 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             for (double& c : t) c /= length;
             const Held& h = held.at(node);
             if (h.blocked(t) < least) continue;
+            // A node that slides across its held line and has left its place
+            // (by a hundredth of its ridge's edge or more) is on its way to
+            // where the line crosses: the line has not got there in the steps
+            // given. Sliding the crossing along the held line stands for
+            // crossing it there where that line runs straight through the
+            // node and the line over no crease. Elsewhere the node is taken
+            // as holding the line.
+            const bool slides =
+                slides_Across(node, h) &&
+                distance(x, coords_Of(node)) > 0.01 * distance(x, position_Key0(const_cast<Node*>(arms.front()))) &&
+                straight_Through(node, arms) && !crease_Between(path, j);
             Anchor a{x, t};
             // Along the ridge from the node each way, node by node.
             for (const Node* arm : arms) {
@@ -3698,9 +3800,9 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
                 }
             }
             anchors.push_back(a);
-            names.push_back(std::to_string(node->get_ID()) + " (" + joined(h.names, ", ") + ")");
+            (slides ? sliding : names).push_back(std::to_string(node->get_ID()) + " (" + joined(h.names, ", ") + ")");
         }
-        if (names.empty()) continue;
+        if (names.empty() && sliding.empty()) continue;
         anchors.push_back({position_Key0(path.back())});
         std::vector<double> s(anchors.size(), 0.0);
         const auto place = [&](size_t i, double v) {
@@ -3737,6 +3839,17 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         const double longer = held_Chords - chords();
         if (!(length > 0.0) || longer <= 1e-4 * length) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        if (names.empty()) {
+            // Every node the line is held at slides across its held line:
+            // it has not got to where the line crosses in the steps given.
+            const bool one = sliding.size() == 1;
+            rWarning("Geodesic line %i did not reach its geodesic in the %i form-finding steps given: node%s %s, held "
+                     "in some directions, slide%s across %s held line%s towards where the line crosses %s, which would "
+                     "make the line %.3f %% shorter. More steps (FORMFINDING_STEP) bring it nearer its geodesic.",
+                     k + 1, formfinding_Steps, one ? "" : "s", listed(sliding).c_str(), one ? "s" : "", one ? "its" : "their",
+                     one ? "" : "s", one ? "it" : "them", 100.0 * longer / length);
+            continue;
+        }
         const bool one = names.size() == 1;
         rWarning("Geodesic line %i crosses %s at node%s %s, which cannot slide along %s: the line is %.3f %% longer "
                  "than it would be crossing %s where it is shortest.",
