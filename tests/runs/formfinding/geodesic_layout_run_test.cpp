@@ -445,6 +445,65 @@ TEST(GeodesicLayoutRun, LinesWarnedAsShortOfTheirShortestFormReachItWithMoreStep
     }
 }
 
+// Two lines meeting at a node of the tent's ridge held in every direction:
+// the row j = n/2 from rim to rim runs through the ridge node (n/2, n/2),
+// and a line from (n/6, 0) ends there. The row is straight, 2 / cos 30 =
+// 2.309401; the other lies on one slope, sqrt(((2/3) / cos 30)^2 + 0.5^2) =
+// 0.917928; the node is on both, so its holds cost neither line anything.
+// Around that node the ending line finds no edge between the row and the
+// held ridge: its last edge runs along the row, and the steps draw the node
+// the two lines share along the row onto the held node, slowly (+0.66 % on
+// 12 x 12 squares in 6 steps, +0.05 % in 60). Each line is never shorter
+// than its straight line, is within 0.1 % of it or is warned that it did not
+// reach its shortest form, and the shortening the warning foresees is within
+// a factor 1.5 of what is left to its straight line; 60 steps bring both
+// within 0.1 %, unwarned. Squares 12, 24 and 36, 6 to 60 steps.
+TEST(GeodesicLayoutRun, LinesMeetingAtARidgeNodeHeldInEveryDirectionReachTheirStraightLinesOrAreWarned) {
+    struct Case {
+        int n, steps;
+    };
+    const double row = 2.0 / std::cos(M_PI / 6.0);
+    const double slope = std::hypot((2.0 / 3.0) / std::cos(M_PI / 6.0), 0.5);
+    const std::regex foreseen(R"(Geodesic line (\d+) did not reach its shortest form in the \d+ form-finding steps )"
+                              R"(given: at the rate of its last steps it would come out some (\S+) % shorter)");
+    for (const Case& c : {Case{12, 6}, Case{24, 6}, Case{36, 30}, Case{12, 60}, Case{24, 60}}) {
+        SCOPED_TRACE(std::string("n ") + std::to_string(c.n) + ", " + std::to_string(c.steps) + " steps");
+        const Grid g = tent(c.n);
+        const int h = c.n / 2;
+        std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
+        for (int j = 1; j < c.n; ++j)
+            ridge += "  NODE " + std::to_string(g.id(h, j)) + " DISP_X DISP_Y DISP_Z\n";
+        const RunResult r = run_olvex_on(
+            grid_Model(g) + ridge +
+            tail({lines_Block(1, c.steps, {{g.id(0, h), g.id(c.n, h)}, {g.id(c.n / 6, 0), g.id(h, h)}})}, false,
+                 "  TYPE = BC-DIRICHLET 2\n"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_NE(r.out_log.find("Total number of generated Parts: 3"), std::string::npos);
+        const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(lengths.size(), 2u);
+        std::map<int, double> warned;
+        for (auto it = std::sregex_iterator(r.out_err.begin(), r.out_err.end(), foreseen);
+             it != std::sregex_iterator(); ++it)
+            warned[std::stoi((*it)[1])] = std::stod((*it)[2]) / 100.0;
+        const double straight[2] = {row, slope};
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(std::string("line ") + std::to_string(k + 1) + ", " + num(lengths[k]) + " against " +
+                         num(straight[k]));
+            EXPECT_GT(lengths[k], straight[k] * (1.0 - 1e-6));
+            const double left = 1.0 - straight[k] / lengths[k];
+            if (c.steps >= 60) {
+                EXPECT_LT(left, 1e-3);
+                EXPECT_EQ(warned.count(k + 1), 0u) << r.out_err;
+            } else if (warned.count(k + 1)) {
+                EXPECT_GT(warned.at(k + 1), left / 1.5);
+                EXPECT_LT(warned.at(k + 1), left * 1.5);
+            } else {
+                EXPECT_LT(left, 1e-3);
+            }
+        }
+    }
+}
+
 // The surface warning measures how far the centre of a triangle ends under
 // the surface beyond the depth at which a flat triangle of its corners lies
 // under a smooth surface through them: a sphere cap in balance under its
