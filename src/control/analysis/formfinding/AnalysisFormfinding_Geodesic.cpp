@@ -662,6 +662,21 @@ std::vector<Node*> first_Steps(Node* end, const std::unordered_set<const Node*>&
     return out;
 }
 
+// The one neighbour of an end held in every direction that is not held so
+// itself (the node beside a held corner that every path from the end takes
+// first); null where the end is not held so or has no such neighbour or more.
+template <typename Fixed>
+Node* only_Free_Neighbour(Node* end, const Fixed& fixed) {
+    if (!fixed(end)) return nullptr;
+    Node* out = nullptr;
+    for (Node* next : end->get_Neighbour_Nodes()) {
+        if (next == end || fixed(next)) continue;
+        if (out && out != next) return nullptr;
+        out = next;
+    }
+    return out;
+}
+
 using NodeDistances = std::unordered_map<const Node*, double>;
 
 // The distances over the membrane triangles from `source` by paths that pass
@@ -2261,6 +2276,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         bool beside_Held_End = false;  // within an edge and a half of a held end (see below)
     };
     std::vector<Placement> placements;
+    std::set<const Node*> cornered_Crossings;  // nodes two lines must cross at (see below)
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -2369,10 +2385,32 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             if (node_Index(node) >= 0 && !fixed(node) && (!ends.count(node) || node == end) &&
                 std::find(open.begin(), open.end(), node) == open.end())
                 open.push_back(node);
-        if (open.empty()) continue;
         sort_Nearest(
             open, kTie * edge, [&](const Node* node) { return distance(coords_Of(node), meeting.at); },
             [](const Node* node) { return coords_Of(node); });
+        // Two lines that each leave a held end over its one free neighbour,
+        // the same node (their ends beside a held corner), both run over that
+        // node whatever their routes: crossing at another node they would
+        // meet twice, and the triangles between their two meetings fold as
+        // they straighten. They cross there, each by the edges nearest its
+        // own direction (see place_Group_Crossings), so that beyond it each
+        // runs on its own side, and the node slides to where they meet (on
+        // a sphere cap cut across, two lines from beside a corner crossing
+        // an edge and a half out were laid to touch at that node and cross at
+        // the next, and were refused as folding).
+        {
+            Node* way = nullptr;
+            for (Node* a : {line_Nodes[k].front(), line_Nodes[k].back()})
+                for (Node* b : {line_Nodes[l].front(), line_Nodes[l].back()}) {
+                    Node* next = only_Free_Neighbour(a, fixed);
+                    if (next && next == only_Free_Neighbour(b, fixed) && !ends.count(next)) way = next;
+                }
+            if (way) {
+                open = {way};
+                cornered_Crossings.insert(way);
+            }
+        }
+        if (open.empty()) continue;
         placements.push_back({k, l, meeting, std::move(open), end, beside_Held_End});
     }
     // A pair that meets at the end node of a third line (within a quarter
@@ -2449,8 +2487,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     const auto across_Ridge = [&](size_t k, const Node* a, const Node* b) {
         return across_Held(a, b, straight.at(k));
     };
-    GroupCrossings groups =
-        place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes, across_Ridge);
+    GroupCrossings groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
+                                                  across_Ridge, cornered_Crossings);
     for (const auto& entry : groups.through)
         if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
     if (rerouted.empty()) return;
@@ -2942,6 +2980,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty()) break;
+                paired.insert(cornered_Crossings.begin(), cornered_Crossings.end());
                 groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
                                                across_Ridge, paired);
                 for (const auto& entry : groups.through)
