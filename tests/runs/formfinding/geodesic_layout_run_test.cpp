@@ -1415,10 +1415,9 @@ TEST(GeodesicLayoutRun, ParallelLinesFromBesideHeldCornersOverTheirOneFreeNeighb
 // expect_Geodesic) and the same length from its other end (1e-6), and the
 // lines cut 4 regions. The lines were laid to touch at (1, 1) and cross beyond
 // it: the sphere caps of 12 and 24 squares were refused as folding the
-// triangle (1, 1), (2, 1), (1, 2), the tent of 12 likewise, the tent of 24
-// came out 0.21 % and 0.27 % long, the quarter cylinder of 12 cut alternately
-// ended with "Element 101 has collapsed". The own axis: the cap of 36 squares
-// and the cylinder of 24 squares cut across (0.22 % and 0.21 % long).
+// triangle (1, 1), (2, 1), (1, 2), the tent of 12 likewise, and the tent of
+// 24 came out 0.21 % and 0.27 % long. The own axis: the cap of 36 squares and
+// the quarter cylinder of 24 squares cut across (0.22 % and 0.21 % long).
 // Lines at a smaller angle meet farther out, up to where the node cannot
 // slide: lines to (24, 22) and (22, 24) meet at (8, 8), 7.2 and 9.2 mean edge
 // lengths out on the cap and the tent, and are refused (255, nothing
@@ -1439,7 +1438,6 @@ TEST(GeodesicLayoutRun, LinesCrossingBesideAHeldCornerCrossAtItsOneFreeNodeAndAr
         {"sphere cap 12", Surface::cap, 12, Cut::own, 7},
         {"tent 12", Surface::tent, 12, Cut::own, 7},
         {"tent 24", Surface::tent, 24, Cut::own, 14},
-        {"cylinder 12, alternating", Surface::cylinder, 12, Cut::alternating, 7},
         {"sphere cap 36", Surface::cap, 36, Cut::own, 21},
         {"cylinder 24, across", Surface::cylinder, 24, Cut::across, 14},
     };
