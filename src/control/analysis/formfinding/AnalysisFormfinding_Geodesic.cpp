@@ -2395,9 +2395,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // they straighten. They cross there, each by the edges nearest its
         // own direction (see place_Group_Crossings), so that beyond it each
         // runs on its own side, and the node slides to where they meet (on
-        // a sphere cap cut across, two lines from beside a corner crossing
-        // an edge and a half out were laid to touch at that node and cross at
-        // the next, and were refused as folding).
+        // a sphere cap cut across, two lines from beside a corner meeting
+        // about an edge out were laid to touch at that node and cross beyond
+        // it, and were refused as folding).
         {
             Node* way = nullptr;
             for (Node* a : {line_Nodes[k].front(), line_Nodes[k].back()})
@@ -3321,10 +3321,6 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
         }
         return nullptr;
     };
-    // Two lines each with an end whose one neighbour not held in every
-    // direction is the same node (parallel lines from beside a held
-    // corner) both run over that node, whatever their paths: where their
-    // straightened lines do not meet there, the layout folds.
     // The node held in every direction beside all of `ends` (the held
     // corner they lie beside), for messages: 0 where there is none or more.
     const auto corner_Beside = [&fixed](const std::vector<Node*>& ends) {
@@ -3358,6 +3354,10 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
     // long (3.4 out, on the caps of 24 and 48 squares, they were within
     // 0.04 %). The run is refused.
     const double corner_Reach = 4.0;
+    // Two lines each with an end whose one neighbour not held in every
+    // direction is the same node (parallel lines from beside a held
+    // corner) both run over that node, whatever their paths: where their
+    // straightened lines do not meet there, the layout folds.
     std::unique_ptr<Folded> folded;
     {
         std::map<int, std::set<size_t>> only_Way;  // that neighbour's ID -> the computed lines
