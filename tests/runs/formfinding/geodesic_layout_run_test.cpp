@@ -1434,9 +1434,10 @@ TEST(GeodesicLayoutRun, ALineEndingWhereTwoOthersCrossAtANodeOfFourEdgesIsRefuse
 // held in every direction, (1, 1) at the first corner: every path from
 // (1, 0) and from (0, 1) runs over it, and the two lines, a diagonal's width
 // apart, cannot both lie on it. No layout is sound: refused in every listing
-// (255, nothing written), naming both lines, the node and the ends. The tent
-// (its own cut, the ridge held in DISP_Z), the sphere cap (its own cut) and
-// the quarter cylinder cut alternately, n = 12 and 24; the own axis n = 16.
+// (255, nothing written), naming both lines, the node, the ends and the held
+// corner node (0, 0). The tent (its own cut, the ridge held in DISP_Z), the
+// sphere cap (its own cut) and the quarter cylinder cut alternately, n = 12
+// and 24; the own axis n = 16.
 // The tents and caps ended with "Element ... has collapsed", the cylinders
 // with 4 Parts for 3, both lines along the one diagonal between them, 0.8 %
 // and 1.7 % long.
@@ -1457,10 +1458,72 @@ TEST(GeodesicLayoutRun, ParallelLinesFromBesideHeldCornersOverTheirOneFreeNeighb
                 EXPECT_EQ(r.exit_status, 255) << r.out_err;
                 EXPECT_TRUE(in_Err(r, "Geodesic lines 1 and 2 both run over node")) << r.out_err;
                 EXPECT_TRUE(in_Err(r, why)) << r.out_err;
+                EXPECT_TRUE(in_Err(r, "farther from the held corner node " + std::to_string(g.id(0, 0)))) << r.out_err;
                 EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
                 EXPECT_TRUE(logged(r.out_log, "Total number of generated Parts:").empty());
             }
         }
+}
+
+// Two lines from the held rim beside a corner, (0, 1) and (1, 0), that cross
+// some two edges out, on meshes whose squares are cut so that each of the two
+// ends has one neighbour not held in every direction, (1, 1) for both: every
+// path from either end runs over that node, so the lines cross there (and
+// nowhere else), each beyond it on the side its geodesic takes, the node
+// sliding out to where they meet. In every listing (as given, reversed,
+// reordered, both) the run ends with 0, each line its geodesic (see
+// expect_Geodesic) and the same length from its other end (1e-6), and the
+// lines cut 4 regions. The lines were laid to touch at (1, 1) and cross beyond
+// it: the sphere caps of 12 and 24 squares were refused as folding the
+// triangle (1, 1), (2, 1), (1, 2), the tent of 12 likewise, and the tent of
+// 24 came out 0.21 % and 0.27 % long. The own axis: the cap of 36 squares and
+// the quarter cylinder of 24 squares cut across (0.22 % and 0.21 % long).
+// Lines at a smaller angle meet farther out, up to where the node cannot
+// slide: lines to (24, 22) and (22, 24) meet at (8, 8), 7.2 and 9.2 mean edge
+// lengths out on the cap and the tent, and are refused (255, nothing
+// written), naming both lines, their ends, the held corner node (0, 0) and the
+// node (1, 1). Crossing there, the cap's ended with "Element 4 has collapsed"
+// and the tent's came out 0.09 % and 0.18 % long.
+TEST(GeodesicLayoutRun, LinesCrossingBesideAHeldCornerCrossAtItsOneFreeNodeAndAreTheirGeodesics) {
+    struct Case {
+        const char* name;
+        Surface surface;
+        int n;
+        Cut cut;
+        int reach;  // the lines run to (n, reach) and (reach, n)
+    };
+    const std::vector<Case> cases = {
+        {"sphere cap 24", Surface::cap, 24, Cut::own, 14},
+        {"sphere cap 24, steeper", Surface::cap, 24, Cut::own, 18},
+        {"sphere cap 12", Surface::cap, 12, Cut::own, 7},
+        {"tent 12", Surface::tent, 12, Cut::own, 7},
+        {"tent 24", Surface::tent, 24, Cut::own, 14},
+        {"sphere cap 36", Surface::cap, 36, Cut::own, 21},
+        {"cylinder 24, across", Surface::cylinder, 24, Cut::across, 14},
+    };
+    for (const Case& c : cases) {
+        const LineModel model{c.surface, c.n, {{{{0, 1}, {c.n, c.reach}}}, {{{1, 0}, {c.reach, c.n}}}}, c.cut};
+        expect_Alike_In_Every_Listing(c.name, model, 4);
+    }
+    for (Surface surface : {Surface::cap, Surface::tent}) {
+        const LineModel model{surface, 24, {{{{0, 1}, {24, 22}}}, {{{1, 0}, {22, 24}}}}};
+        const Grid g = line_Grid(model);
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE(std::string(surface == Surface::cap ? "sphere cap" : "tent") + " 24, meeting far out, lines " +
+                         kListings[which]);
+            const RunResult r = run_Lines(model, listing(model.lines, which));
+            EXPECT_EQ(r.exit_status, 255) << r.out_err;
+            // The ends in the order of their lines as listed.
+            const std::string ends = which & 2 ? std::to_string(g.id(1, 0)) + " and " + std::to_string(g.id(0, 1))
+                                               : std::to_string(g.id(0, 1)) + " and " + std::to_string(g.id(1, 0));
+            EXPECT_TRUE(in_Err(r, "Geodesic lines 1 and 2 leave their end nodes " + ends +
+                                      " beside the held corner node " + std::to_string(g.id(0, 0)) + " over node " +
+                                      std::to_string(g.id(1, 1)) + ", the only node beside those ends"))
+                << r.out_err;
+            EXPECT_TRUE(in_Err(r, "so they must cross there")) << r.out_err;
+            EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+        }
+    }
 }
 
 // A line from the rim ending one row below where two helices cross, on the

@@ -681,6 +681,21 @@ std::vector<Node*> first_Steps(Node* end, const std::unordered_set<const Node*>&
     return out;
 }
 
+// The one neighbour of an end held in every direction that is not held so
+// itself (the node beside a held corner that every path from the end takes
+// first); null where the end is not held so or has no such neighbour or more.
+template <typename Fixed>
+Node* only_Free_Neighbour(Node* end, const Fixed& fixed) {
+    if (!fixed(end)) return nullptr;
+    Node* out = nullptr;
+    for (Node* next : end->get_Neighbour_Nodes()) {
+        if (next == end || fixed(next)) continue;
+        if (out && out != next) return nullptr;
+        out = next;
+    }
+    return out;
+}
+
 using NodeDistances = std::unordered_map<const Node*, double>;
 
 // The distances over the membrane triangles from `source` by paths that pass
@@ -2280,6 +2295,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         bool beside_Held_End = false;  // within an edge and a half of a held end (see below)
     };
     std::vector<Placement> placements;
+    std::set<const Node*> cornered_Crossings;  // nodes two lines must cross at (see below)
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -2388,10 +2404,32 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             if (node_Index(node) >= 0 && !fixed(node) && (!ends.count(node) || node == end) &&
                 std::find(open.begin(), open.end(), node) == open.end())
                 open.push_back(node);
-        if (open.empty()) continue;
         sort_Nearest(
             open, kTie * edge, [&](const Node* node) { return distance(coords_Of(node), meeting.at); },
             [](const Node* node) { return coords_Of(node); });
+        // Two lines that each leave a held end over its one free neighbour,
+        // the same node (their ends beside a held corner), both run over that
+        // node whatever their routes: crossing at another node they would
+        // meet twice, and the triangles between their two meetings fold as
+        // they straighten. They cross there, each by the edges nearest its
+        // own direction (see place_Group_Crossings), so that beyond it each
+        // runs on its own side, and the node slides to where they meet (on
+        // a sphere cap cut across, two lines from beside a corner meeting
+        // about an edge out were laid to touch at that node and cross beyond
+        // it, and were refused as folding).
+        {
+            Node* way = nullptr;
+            for (Node* a : {line_Nodes[k].front(), line_Nodes[k].back()})
+                for (Node* b : {line_Nodes[l].front(), line_Nodes[l].back()}) {
+                    Node* next = only_Free_Neighbour(a, fixed);
+                    if (next && next == only_Free_Neighbour(b, fixed) && !ends.count(next)) way = next;
+                }
+            if (way) {
+                open = {way};
+                cornered_Crossings.insert(way);
+            }
+        }
+        if (open.empty()) continue;
         placements.push_back({k, l, meeting, std::move(open), end, beside_Held_End});
     }
     // A pair that meets at the end node of a third line (within a quarter
@@ -2490,8 +2528,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     const auto across_Ridge = [&](size_t k, const Node* a, const Node* b) {
         return across_Held(a, b, straight.at(k));
     };
-    GroupCrossings groups =
-        place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes, across_Ridge);
+    GroupCrossings groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
+                                                  across_Ridge, cornered_Crossings);
     for (const auto& entry : groups.through)
         if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
     if (rerouted.empty()) return;
@@ -2983,6 +3021,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty()) break;
+                paired.insert(cornered_Crossings.begin(), cornered_Crossings.end());
                 groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
                                                across_Ridge, paired);
                 for (const auto& entry : groups.through)
@@ -3323,6 +3362,39 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
         }
         return nullptr;
     };
+    // The node held in every direction beside all of `ends` (the held
+    // corner they lie beside), for messages: 0 where there is none or more.
+    const auto corner_Beside = [&fixed](const std::vector<Node*>& ends) {
+        std::map<const Node*, size_t> count;
+        for (Node* end : ends) {
+            std::set<const Node*> next;
+            for (Node* n : end->get_Neighbour_Nodes())
+                if (fixed(n) && std::find(ends.begin(), ends.end(), n) == ends.end()) next.insert(n);
+            for (const Node* n : next) ++count[n];
+        }
+        int out = 0, found = 0;
+        for (const auto& [node, times] : count)
+            if (times == ends.size()) {
+                out = node->get_ID();
+                ++found;
+            }
+        return found == 1 ? out : 0;
+    };
+    const auto at_Corner = [&corner_Beside](const std::vector<Node*>& ends) {
+        const int corner = corner_Beside(ends);
+        return corner ? " node " + std::to_string(corner) : std::string();
+    };
+    // Two lines that cross, each leaving a held end over the same one free
+    // node, cross at that node (see reroute_Lines), which slides out to where
+    // they meet. Where that lies more than four mean edge lengths out, the
+    // edge from each end to the node spans the whole way there, a chord that
+    // cuts under a curved surface, and the membrane between the lines is
+    // pushed out ahead of the node: on the sphere cap of 24 x 24 squares
+    // cut across, lines meeting 4.8 mean edge lengths out came out 0.07 %
+    // short, 7.2 out a triangle collapsed, and on the tent 9.2 out 0.18 %
+    // long (3.4 out, on the caps of 24 and 48 squares, they were within
+    // 0.04 %). The run is refused.
+    const double corner_Reach = 4.0;
     // Two lines each with an end whose one neighbour not held in every
     // direction is the same node (parallel lines from beside a held
     // corner) both run over that node, whatever their paths: where their
@@ -3355,7 +3427,27 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
                 whole[i] = straightened(path, surface, edge);
             }
             const Meeting meeting = meeting_Of(whole[0], whole[1]);
-            if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;  // they cross: that node slides there
+            if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) {
+                // They cross: that node slides there, where it is near enough.
+                const double reach = distance(x, meeting.at);
+                if (reach <= corner_Reach * edge) continue;
+                std::vector<Node*> from;
+                for (size_t line : {a, b})
+                    for (Node* end : {lines[line].front(), lines[line].back()})
+                        if (only_Free_Neighbour(end, fixed) == way_Node.at(id)) from.push_back(end);
+                std::vector<std::string> names, ends;
+                for (size_t line : {a, b}) names.push_back(std::to_string(line + 1));
+                for (const Node* end : from) ends.push_back(std::to_string(end->get_ID()));
+                OLVEX_FAIL(where,
+                           "Geodesic lines %s leave their end nodes %s beside the held corner%s over node %d, the "
+                           "only node beside those ends that is not held in every direction, so they must cross "
+                           "there; but their straightened lines meet %.4g, %.2f mean edge lengths, from it, farther "
+                           "than the node can slide (more than %.0f): the edges from the ends would run under the "
+                           "surface and the membrane between the lines would be pushed ahead of the node. Let the "
+                           "lines end farther from the held corner, or refine the mesh there.",
+                           listed(names).c_str(), listed(ends).c_str(), at_Corner(from).c_str(), id, reach,
+                           reach / edge, corner_Reach);
+            }
             folded = std::make_unique<Folded>();
             folded->lines = {a, b};
             folded->nodes = {way_Node.at(id)};
@@ -3447,6 +3539,7 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
         const Node* node = folded->nodes.front();
         std::map<int, std::set<int>> only_Way;        // that neighbour's ID -> the ends' IDs
         std::map<int, std::set<size_t>> only_Way_Of;  // -> the lines of those ends
+        std::map<int, std::vector<Node*>> only_Way_Ends;  // -> those ends
         for (size_t line : folded->lines)
             for (Node* end : {lines[line].front(), lines[line].back()}) {
                 std::set<const Node*> free;
@@ -3455,20 +3548,24 @@ void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase
                 if (!fixed(end) || free.size() != 1) continue;
                 only_Way[(*free.begin())->get_ID()].insert(end->get_ID());
                 only_Way_Of[(*free.begin())->get_ID()].insert(line);
+                std::vector<Node*>& those = only_Way_Ends[(*free.begin())->get_ID()];
+                if (std::find(those.begin(), those.end(), end) == those.end()) those.push_back(end);
             }
         std::vector<std::string> cornered;
+        std::vector<Node*> cornered_Ends;
         int way = 0;
         for (const auto& [id, lines_Of] : only_Way_Of)
             if (lines_Of.size() >= 2 && cornered.empty()) {
                 way = id;
                 for (int end : only_Way.at(id)) cornered.push_back(std::to_string(end));
+                cornered_Ends = only_Way_Ends.at(id);
             }
         const std::string why =
             cornered.size() >= 2
                 ? olvex_log::format("Node %d is the only node beside their end nodes %s that is not held in every "
                                     "direction, so every path from those ends runs over it: let the lines end "
-                                    "farther from the held corner, or refine the mesh there.",
-                                    way, listed(cornered).c_str())
+                                    "farther from the held corner%s, or refine the mesh there.",
+                                    way, listed(cornered).c_str(), at_Corner(cornered_Ends).c_str())
                 : std::string("No route over the mesh's edges keeps them apart there: let the lines run farther "
                               "apart, or refine the mesh there.");
         OLVEX_FAIL(where,
