@@ -590,6 +590,28 @@ TEST(GeodesicDirectionRun, CrossingLinesOnAFoundSaddleAreItsGeodesics) {
     }
 }
 
+namespace {
+
+// Lines given by their end nodes run on the found saddle `model`, in
+// `steps` steps of at most `iterations` iterations, with no pressure.
+RunResult saddle_Lines(const std::string& model, const std::vector<std::pair<int, int>>& lines, int steps,
+                       int iterations) {
+    std::string text;
+    for (const auto& l : lines) text += numgeo(static_cast<int>(lines.size()), l.first, l.second);
+    return run_olvex_on(model + pressed_Tail(text, 0.0, steps, iterations));
+}
+
+// The lines in listing `which`: as given (0), each from its other end (1),
+// in the other order (2), or both (3).
+std::vector<std::pair<int, int>> listed(std::vector<std::pair<int, int>> lines, int which) {
+    if (which & 2) std::reverse(lines.begin(), lines.end());
+    if (which & 1)
+        for (auto& l : lines) std::swap(l.first, l.second);
+    return lines;
+}
+
+}  // namespace
+
 // Two lines from neighbouring nodes of the held rim of the found saddle (see
 // saddle), leaving it to either side, cross within the first row above it:
 // on 32 x 32 squares from (15, 0) to (32, 12) and from (16, 0) to (0, 28),
@@ -619,9 +641,7 @@ TEST(GeodesicDirectionRun, LinesCrossingWithinARowOfTheFoundSaddlesHeldRimAreEac
         std::string model;
         ASSERT_TRUE(found_Saddle(g, model));
         const auto run = [&](const std::vector<std::pair<int, int>>& lines) {
-            std::string text;
-            for (const auto& l : lines) text += numgeo(static_cast<int>(lines.size()), l.first, l.second);
-            return run_olvex_on(model + pressed_Tail(text, 0.0, 6, 60));
+            return saddle_Lines(model, lines, 6, 60);
         };
         std::vector<std::pair<int, int>> given;
         for (const auto& l : c.lines) given.push_back({g.id(l[0], l[1]), g.id(l[2], l[3])});
@@ -635,12 +655,8 @@ TEST(GeodesicDirectionRun, LinesCrossingWithinARowOfTheFoundSaddlesHeldRimAreEac
         }
         std::vector<double> as_Written;
         for (int which = 0; which < 4; ++which) {
-            std::vector<std::pair<int, int>> lines = given;
-            if (which & 2) std::reverse(lines.begin(), lines.end());
-            if (which & 1)
-                for (auto& l : lines) std::swap(l.first, l.second);
             SCOPED_TRACE("listing " + std::to_string(which));
-            const RunResult r = run(lines);
+            const RunResult r = run(listed(given, which));
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
             std::vector<double> lengths = optimized_Lengths(r.out_log);
             ASSERT_EQ(lengths.size(), 2u);
@@ -789,11 +805,7 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
     const Grid g = saddle(n);
     std::string model;
     ASSERT_TRUE(found_Saddle(g, model));
-    const auto run = [&](const std::vector<std::pair<int, int>>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += numgeo(static_cast<int>(lines.size()), l.first, l.second);
-        return run_olvex_on(model + pressed_Tail(text, 0.0, 6, 80));
-    };
+    const auto run = [&](const std::vector<std::pair<int, int>>& lines) { return saddle_Lines(model, lines, 6, 80); };
     const std::vector<std::pair<int, int>> given = {
         {g.id(8, 1), g.id(24, 31)}, {g.id(24, 1), g.id(8, 31)}, {g.id(16, 1), g.id(17, 31)}};
     std::map<std::pair<int, int>, double> alone;  // by the line's ends, the lower ID first
@@ -806,10 +818,7 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
     }
     std::vector<double> as_Written;
     for (int which = 0; which < 4; ++which) {
-        std::vector<std::pair<int, int>> lines = given;
-        if (which & 2) std::reverse(lines.begin(), lines.end());
-        if (which & 1)
-            for (auto& l : lines) std::swap(l.first, l.second);
+        const std::vector<std::pair<int, int>> lines = listed(given, which);
         std::string names;
         for (const auto& l : lines) names += " " + std::to_string(l.first) + " -> " + std::to_string(l.second);
         SCOPED_TRACE("lines" + names);

@@ -3682,13 +3682,14 @@ void AnalysisFormfinding::perform_Optimization() {
         // node half a row from the held rim pulled over it) is not taken: it
         // is iterated again from its start, each correction cut back where a
         // triangle would fold.
-        const int folding =
-            turned_Over(triangle_Motions(membrane_Elements, [this](const Node* node) { return node_Index(node); },
-                                         step_Start, step_Start, node_Displacements()));
+        const int folding = turned_Over(triangle_Motions(
+            membrane_Elements, [this](const Node* node) { return node_Index(node); }, step_Start, step_Start,
+            node_Displacements()));
         if (folding != 0) {
-            rInfo("Element %i is turned over at the end of step %i: the step is iterated again from its start, "
-                  "each correction cut back where a triangle would fold.",
-                  folding, s);
+            rInfo(
+                "Element %i is turned over at the end of step %i: the step is iterated again from its start, "
+                "each correction cut back where a triangle would fold.",
+                folding, s);
             displacements->set_All_Values(0.0);
             displacements->add(1.0, started.get());
             iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged, true);
@@ -4466,8 +4467,8 @@ void AnalysisFormfinding::take_Crossing_Tangents() {
 }
 
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
-                                              const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
-                                              bool& converged, bool cut_Back) {
+                                             const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
+                                             bool& converged, bool cut_Back) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
     const LineHolds holds =
@@ -4479,7 +4480,8 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
     const double floor = std::max(equilibrium_Accuracy, property->get_Area() * property->get_Prestress());
     int i = 0;
     double first = 0.0;
-    const std::vector<std::array<double, 3>> step_Start = cut_Back ? node_Displacements() : std::vector<std::array<double, 3>>();
+    const std::vector<std::array<double, 3>> step_Start =
+        cut_Back ? node_Displacements() : std::vector<std::array<double, 3>>();
     while (i < max_Iter_Equilibrium) {
         ++i;
         assemble_Line_System(input_elements, trusses, property);
@@ -4504,10 +4506,10 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
         if (cut_Back) {
             const std::vector<std::array<double, 3>> now = node_Displacements();
             displacements->add(1.0, increment_Vector);
-            share = unfolded_Share(
-                triangle_Motions(membrane_Elements, [this](const Node* node) { return node_Index(node); },
-                                 step_Start, now, node_Displacements()),
-                folding);
+            share = unfolded_Share(triangle_Motions(
+                                       membrane_Elements, [this](const Node* node) { return node_Index(node); },
+                                       step_Start, now, node_Displacements()),
+                                   folding);
             if (share < 1.0) {
                 displacements->add(share - 1.0, increment_Vector);
                 increment_Vector->scale_With(share);
