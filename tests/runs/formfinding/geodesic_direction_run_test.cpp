@@ -590,6 +590,87 @@ TEST(GeodesicDirectionRun, CrossingLinesOnAFoundSaddleAreItsGeodesics) {
     }
 }
 
+namespace {
+
+// Lines given by their end nodes run on the found saddle `model`, in
+// `steps` steps of at most `iterations` iterations, with no pressure.
+RunResult saddle_Lines(const std::string& model, const std::vector<std::pair<int, int>>& lines, int steps,
+                       int iterations) {
+    std::string text;
+    for (const auto& l : lines) text += numgeo(static_cast<int>(lines.size()), l.first, l.second);
+    return run_olvex_on(model + pressed_Tail(text, 0.0, steps, iterations));
+}
+
+// The lines in listing `which`: as given (0), each from its other end (1),
+// in the other order (2), or both (3).
+std::vector<std::pair<int, int>> listed(std::vector<std::pair<int, int>> lines, int which) {
+    if (which & 2) std::reverse(lines.begin(), lines.end());
+    if (which & 1)
+        for (auto& l : lines) std::swap(l.first, l.second);
+    return lines;
+}
+
+}  // namespace
+
+// Two lines from neighbouring nodes of the held rim of the found saddle (see
+// saddle), leaving it to either side, cross within the first row above it:
+// on 32 x 32 squares from (15, 0) to (32, 12) and from (16, 0) to (0, 28),
+// their geodesics over the found triangles crossing 0.3 of the first row's
+// height above the rim (polyhedral_geodesic.py on the found mesh), and on
+// 24 x 24 squares from (11, 0) to (24, 9) and from (12, 0) to (0, 21). On
+// 32 squares the node their paths share, pulled across both lines at once,
+// was carried over the rim within the first step, turning the triangle
+// between it and the rim over; the next step began from that fold and the
+// run ended with 255 ("the frame direction (0, 1, 0) is normal to the
+// element"); taken again with its corrections cut back, the step keeps the
+// node inside and every later step goes on from there. In every
+// listing (as given, each line from its other end, the lines in the other
+// order, and both): exit 0, each line within 0.01 % of itself run alone on
+// the same surface and within 1e-6 of itself as given, the lines crossing
+// once and bounding four Parts.
+TEST(GeodesicDirectionRun, LinesCrossingWithinARowOfTheFoundSaddlesHeldRimAreEachAsAlone) {
+    struct Case {
+        int n;
+        std::array<std::array<int, 4>, 2> lines;  // (i, j) of each end
+    };
+    const std::vector<Case> cases = {{32, {{{15, 0, 32, 12}, {16, 0, 0, 28}}}},
+                                     {24, {{{11, 0, 24, 9}, {12, 0, 0, 21}}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saddle n = " + std::to_string(c.n));
+        const Grid g = saddle(c.n);
+        std::string model;
+        ASSERT_TRUE(found_Saddle(g, model));
+        const auto run = [&](const std::vector<std::pair<int, int>>& lines) {
+            return saddle_Lines(model, lines, 6, 60);
+        };
+        std::vector<std::pair<int, int>> given;
+        for (const auto& l : c.lines) given.push_back({g.id(l[0], l[1]), g.id(l[2], l[3])});
+        std::vector<double> alone;
+        for (const auto& l : given) {
+            const RunResult r = run({l});
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> la = optimized_Lengths(r.out_log);
+            ASSERT_EQ(la.size(), 1u);
+            alone.push_back(la[0]);
+        }
+        std::vector<double> as_Written;
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE("listing " + std::to_string(which));
+            const RunResult r = run(listed(given, which));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            std::vector<double> lengths = optimized_Lengths(r.out_log);
+            ASSERT_EQ(lengths.size(), 2u);
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            if (which == 0) as_Written = lengths;
+            for (size_t k = 0; k < 2; ++k) {
+                EXPECT_NEAR(lengths[k] / alone[k] - 1.0, 0.0, 1e-4) << "line " << k + 1 << ": " << lengths[k];
+                EXPECT_NEAR(lengths[k], as_Written[k], 1e-6) << "line " << k + 1;
+            }
+            EXPECT_NE(r.out_log.find("Total number of generated Parts: 4"), std::string::npos) << r.out_log;
+        }
+    }
+}
+
 // Lines that cross at small angles: their traced paths run up the mesh side
 // by side and used to meet far from where the lines cross (on the found
 // saddle of 32 x 32 squares the line from (14, 1) to (18, 31) and its mirror
@@ -724,11 +805,7 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
     const Grid g = saddle(n);
     std::string model;
     ASSERT_TRUE(found_Saddle(g, model));
-    const auto run = [&](const std::vector<std::pair<int, int>>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += numgeo(static_cast<int>(lines.size()), l.first, l.second);
-        return run_olvex_on(model + pressed_Tail(text, 0.0, 6, 80));
-    };
+    const auto run = [&](const std::vector<std::pair<int, int>>& lines) { return saddle_Lines(model, lines, 6, 80); };
     const std::vector<std::pair<int, int>> given = {
         {g.id(8, 1), g.id(24, 31)}, {g.id(24, 1), g.id(8, 31)}, {g.id(16, 1), g.id(17, 31)}};
     std::map<std::pair<int, int>, double> alone;  // by the line's ends, the lower ID first
@@ -741,10 +818,7 @@ TEST(GeodesicDirectionRun, LinesCrossingPairwiseWithinAnEdgeOnAFoundSaddleAreEac
     }
     std::vector<double> as_Written;
     for (int which = 0; which < 4; ++which) {
-        std::vector<std::pair<int, int>> lines = given;
-        if (which & 2) std::reverse(lines.begin(), lines.end());
-        if (which & 1)
-            for (auto& l : lines) std::swap(l.first, l.second);
+        const std::vector<std::pair<int, int>> lines = listed(given, which);
         std::string names;
         for (const auto& l : lines) names += " " + std::to_string(l.first) + " -> " + std::to_string(l.second);
         SCOPED_TRACE("lines" + names);

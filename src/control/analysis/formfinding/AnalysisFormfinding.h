@@ -249,8 +249,11 @@ private:
     // the increment norm): the line ends held where the optimization
     // started, the inner line nodes kept in their tangent planes, the
     // reactions of both left out of the residual; returns the iterations.
+    // With `cut_Back`, a correction that would fold a membrane triangle is
+    // cut back to where every triangle keeps half its area.
     int geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
-                            const std::vector<ElementBasis*>& trusses, PropertyTruss1* property, bool& converged);
+                            const std::vector<ElementBasis*>& trusses, PropertyTruss1* property, bool& converged,
+                            bool cut_Back = false);
     // Removes and deletes the optimization's trusses and their Part, property
     // and material; the domain holds its input elements again.
     void remove_Line_Trusses(std::vector<ElementBasis*>& trusses, PropertyTruss1* property, Part* part,

@@ -3606,6 +3606,131 @@ std::vector<ElementMembrane1*> AnalysisFormfinding::slide_Membranes(const std::v
     return sliding;
 }
 
+namespace {
+
+// A membrane triangle's corners where a line iteration stands and their
+// motion by the correction it solved for.
+struct TriangleMotion {
+    int element = 0;
+    std::array<Point, 3> at{};
+    std::array<Point, 3> by{};
+    Point facing{};  // its area vector where the step started
+};
+
+// Below this share of its area (its area vector against the one it has
+// where the iteration stands) a triangle counts as folded by a correction.
+constexpr double kFoldedShare = 1e-3;
+// A correction cut back leaves every triangle at least this share of it.
+constexpr double kKeptShare = 0.5;
+
+// The share of the correction the iteration takes: all of it, unless on the
+// way some triangle would pass through zero area or turn over (its area
+// seen along its area vector where the step started, quadratic in the
+// share, falls to a thousandth of what it is where the iteration stands: a
+// node pulled over the held rim turns its triangle over in space without
+// its area vector passing through zero); then the share at which the first
+// triangle on the way keeps half that area, so no iterate of the lines is a
+// folded membrane. `folding` names the triangle that folded first.
+double unfolded_Share(const std::vector<TriangleMotion>& triangles, int& folding) {
+    folding = 0;
+    bool folds = false;
+    // Each triangle's share of its area along the correction: 1 + p t + q t^2.
+    std::vector<std::array<double, 3>> shares;  // p, q and the least share over t in [0, 1]
+    shares.reserve(triangles.size());
+    double worst = 1.0;
+    for (const TriangleMotion& t : triangles) {
+        const Point a = minus(t.at[1], t.at[0]), b = minus(t.at[2], t.at[0]);
+        const Point da = minus(t.by[1], t.by[0]), db = minus(t.by[2], t.by[0]);
+        const Point& n = t.facing;
+        const double nn = dot(cross(a, b), n);
+        if (!(nn > 0.0)) {
+            shares.push_back({0.0, 0.0, 1.0});
+            continue;
+        }
+        const Point linear = cross(a, db), other = cross(da, b);
+        const double p = (dot(linear, n) + dot(other, n)) / nn;
+        const double q = dot(cross(da, db), n) / nn;
+        double least = std::min(1.0, 1.0 + p + q);
+        if (q > 0.0 && -p > 0.0 && -p < 2.0 * q) least = std::min(least, 1.0 - p * p / (4.0 * q));
+        shares.push_back({p, q, least});
+        if (least < kFoldedShare && least < worst) {
+            worst = least;
+            folds = true;
+            folding = t.element;
+        }
+    }
+    if (!folds) return 1.0;
+    // The first share on the way at which a triangle keeps kKeptShare of its
+    // area: where 1 + p t + q t^2 first falls to it, by bisection (the
+    // share falls from 1 there, once, convex or concave).
+    double taken = 1.0;
+    for (const auto& [p, q, least] : shares) {
+        if (!(least < kKeptShare)) continue;
+        const auto share = [p = p, q = q](double t) { return 1.0 + p * t + q * t * t; };
+        double low = 0.0, high = 1.0;
+        if (q > 0.0 && share(1.0) >= kKeptShare) high = -p / (2.0 * q);
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (low + high);
+            (share(mid) < kKeptShare ? high : low) = mid;
+        }
+        taken = std::min(taken, low);
+    }
+    return taken;
+}
+
+// The triangle the motions leave turned over or flattened (its area seen
+// along its area vector where the step started below a thousandth of what
+// it was), 0 where none is.
+int turned_Over(const std::vector<TriangleMotion>& triangles) {
+    for (const TriangleMotion& t : triangles) {
+        const double was = dot(cross(minus(t.at[1], t.at[0]), minus(t.at[2], t.at[0])), t.facing);
+        if (!(was > 0.0)) continue;
+        std::array<Point, 3> x = t.at;
+        for (size_t a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c) x[a][c] += t.by[a][c];
+        if (dot(cross(minus(x[1], x[0]), minus(x[2], x[0])), t.facing) < kFoldedShare * was) return t.element;
+    }
+    return 0;
+}
+
+// The motion of every membrane triangle from the node displacements `from`
+// to `to` (one per node index), facing as at `facing`.
+std::vector<TriangleMotion> triangle_Motions(const std::vector<ElementBasis*>& membranes,
+                                             const std::function<int(const Node*)>& index,
+                                             const std::vector<std::array<double, 3>>& facing,
+                                             const std::vector<std::array<double, 3>>& from,
+                                             const std::vector<std::array<double, 3>>& to) {
+    std::vector<TriangleMotion> motions;
+    motions.reserve(membranes.size());
+    for (ElementBasis* element : membranes) {
+        const std::vector<Node*>& corner = element->get_Nodes();
+        if (corner.size() != 3) continue;
+        TriangleMotion t;
+        std::array<Point, 3> started{};
+        t.element = element->get_ID();
+        bool known = true;
+        for (size_t a = 0; a < 3 && known; ++a) {
+            const int k = index(corner[a]);
+            known = k >= 0 && static_cast<size_t>(k) < to.size() && static_cast<size_t>(k) < from.size() &&
+                    static_cast<size_t>(k) < facing.size();
+            if (!known) break;
+            const size_t n = static_cast<size_t>(k);
+            const Point x = coords_Of(corner[a]);
+            for (int c = 0; c < 3; ++c) {
+                started[a][c] = x[c] + facing[n][c];
+                t.at[a][c] = x[c] + from[n][c];
+                t.by[a][c] = to[n][c] - from[n][c];
+            }
+        }
+        if (!known) continue;
+        t.facing = cross(minus(started[1], started[0]), minus(started[2], started[0]));
+        motions.push_back(t);
+    }
+    return motions;
+}
+
+}  // namespace
+
 void AnalysisFormfinding::perform_Optimization() {
     get_Nodes_And_Elements();
     const std::vector<ElementBasis*> input_elements = elements;
@@ -3687,7 +3812,26 @@ void AnalysisFormfinding::perform_Optimization() {
         line_Lengths(position_Key0, step_Lengths);
         write_Step_Header(s);
         bool converged = false;
-        const int iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged);
+        const std::vector<std::array<double, 3>> step_Start = node_Displacements();
+        std::unique_ptr<GlobalVectorBasis> started(displacements->give_Copy(true));
+        int iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged);
+        // A step whose iteration passed through a fold and ended there (a
+        // triangle turned over against where the step started: a crossing
+        // node half a row from the held rim pulled over it) is not taken: it
+        // is iterated again from its start, each correction cut back where a
+        // triangle would fold.
+        const int folding = turned_Over(triangle_Motions(
+            membrane_Elements, [this](const Node* node) { return node_Index(node); }, step_Start, step_Start,
+            node_Displacements()));
+        if (folding != 0) {
+            rInfo(
+                "Element %i is turned over at the end of step %i: the step is iterated again from its start, "
+                "each correction cut back where a triangle would fold.",
+                folding, s);
+            displacements->set_All_Values(0.0);
+            displacements->add(1.0, started.get());
+            iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged, true);
+        }
         check_Membrane_Shapes(input_elements, *displacements, s == 1,
                               "Error in AnalysisFormfinding::perform_Optimization:",
                               olvex_log::format("The results of step %i are not written. Exit!", s));
@@ -4574,8 +4718,8 @@ void AnalysisFormfinding::take_Crossing_Tangents() {
 }
 
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
-                                              const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
-                                              bool& converged) {
+                                             const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
+                                             bool& converged, bool cut_Back) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
     const LineHolds holds =
@@ -4587,6 +4731,8 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
     const double floor = std::max(equilibrium_Accuracy, property->get_Area() * property->get_Prestress());
     int i = 0;
     double first = 0.0;
+    const std::vector<std::array<double, 3>> step_Start =
+        cut_Back ? node_Displacements() : std::vector<std::array<double, 3>>();
     while (i < max_Iter_Equilibrium) {
         ++i;
         assemble_Line_System(input_elements, trusses, property);
@@ -4602,12 +4748,34 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
             solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         }
         holds.keep_In_Place(*increment_Vector);
-        displacements->add(1.0, increment_Vector);
+        // Taken again from the step's start (see perform_Optimization), a
+        // correction that would fold a membrane triangle is cut back to where
+        // the triangles keep half their area (see unfolded_Share), and the
+        // next iteration goes on from there.
+        double share = 1.0;
+        int folding = 0;
+        if (cut_Back) {
+            const std::vector<std::array<double, 3>> now = node_Displacements();
+            displacements->add(1.0, increment_Vector);
+            share = unfolded_Share(triangle_Motions(
+                                       membrane_Elements, [this](const Node* node) { return node_Index(node); },
+                                       step_Start, now, node_Displacements()),
+                                   folding);
+            if (share < 1.0) {
+                displacements->add(share - 1.0, increment_Vector);
+                increment_Vector->scale_With(share);
+            }
+        } else {
+            displacements->add(1.0, increment_Vector);
+        }
         const double dn = increment_Vector->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
+        if (share < 1.0)
+            rInfo("        the correction cut back to %.4g of its length: element %i would have folded", share,
+                  folding);
         check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, floor, rn, dn);
-        // The optimization tests the increment norm.
-        if (!(equilibrium_Accuracy < dn)) {
+        // The optimization tests the increment norm, of a correction taken whole.
+        if (share == 1.0 && !(equilibrium_Accuracy < dn)) {
             converged = true;
             break;
         }
