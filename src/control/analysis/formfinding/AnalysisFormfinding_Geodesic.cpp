@@ -3532,6 +3532,7 @@ void AnalysisFormfinding::perform_Optimization() {
         });
     const double imbalance = start_Imbalance(input_elements, surface);
     const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
+    straighten_Lines(surface);
 
     // Each line's length where each step starts, and where the last ends.
     std::vector<std::vector<double>> step_Lengths(line_Nodes.size());
@@ -3586,6 +3587,7 @@ void AnalysisFormfinding::perform_Optimization() {
     line_Planes.clear();
     partly_Held_Across.clear();
     crossing_Tangents.clear();
+    straight_Lines.clear();
     truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface, imbalance);
@@ -4278,6 +4280,40 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
     for (ElementMembrane1* membrane : sliding) membrane->rebase_Sliding_Search(bases);
 }
 
+void AnalysisFormfinding::straighten_Lines(const LineSurface& surface) {
+    straight_Lines.assign(line_Nodes.size(), {});
+    if (surface.sizes.empty()) return;
+    double edge = 0.0;
+    for (const auto& size : surface.sizes) edge += size.second;
+    edge /= static_cast<double>(surface.sizes.size());
+    // A node held in some directions stays: the line bends there and runs
+    // straight on either side.
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    const auto stays = [&held](const Node* node) {
+        auto it = held.find(node);
+        return (it != held.end() && it->second.rank() >= 3) || partly_Held(held, node);
+    };
+    for (size_t k = 0; k < line_Nodes.size(); ++k) {
+        if (line_Nodes[k].size() < 3) continue;
+        // From the end that comes first, so that a line is the same whichever
+        // end is written first.
+        std::vector<Node*> path = line_Nodes[k];
+        const bool from_Lower = comes_First(path.front(), path.back());
+        if (!from_Lower) std::reverse(path.begin(), path.end());
+        std::vector<Point>& line = straight_Lines[k];
+        line = {coords_Of(path.front())};
+        for (size_t a = 0, b = 1; b < path.size(); ++b) {
+            if (b + 1 < path.size() && !stays(path[b])) continue;
+            const std::vector<Point> run = straightened(
+                std::vector<Node*>(path.begin() + static_cast<long>(a), path.begin() + static_cast<long>(b) + 1),
+                surface, edge);
+            line.insert(line.end(), run.begin() + 1, run.end());
+            a = b;
+        }
+        if (!from_Lower) std::reverse(line.begin(), line.end());
+    }
+}
+
 void AnalysisFormfinding::take_Crossing_Tangents() {
     // A node where lines cross is held by the sum of their pulls; each
     // line's pull along itself there is balanced by the stretch of its
@@ -4307,10 +4343,28 @@ void AnalysisFormfinding::take_Crossing_Tangents() {
             auto plane = line_Planes.find(node);
             if (inner_Of[node] < 2 || plane == line_Planes.end()) continue;
             const size_t a = static_cast<size_t>(node_Index(path[j - 1])), b = static_cast<size_t>(node_Index(path[j + 1]));
-            if (a >= u.size() || b >= u.size()) continue;
+            const size_t i = static_cast<size_t>(node_Index(node));
+            if (a >= u.size() || b >= u.size() || i >= u.size()) continue;
             Point t{};
-            for (int c = 0; c < 3; ++c)
-                t[c] = coords_Of(path[j + 1])[c] + u[b][c] - coords_Of(path[j - 1])[c] - u[a][c];
+            // The line's direction where the node stands: that of the line
+            // straightened, over one of its chords about the point of it
+            // nearest the node. The line's nodes slide along it as it
+            // straightens (on cells wider than long by up to two rows a
+            // step), and the chord between the node's two neighbours then
+            // turned up to 20 degrees off the line: pulled across that
+            // chord, the node found no balance and the step drifted until a
+            // triangle folded. The straightened line is where the line goes,
+            // whatever its nodes do on the way.
+            if (k < straight_Lines.size() && straight_Lines[k].size() >= 2) {
+                const std::vector<Point>& line = straight_Lines[k];
+                const Point c = coords_Of(node);
+                const double s = nearest_On_Polyline({c[0] + u[i][0], c[1] + u[i][1], c[2] + u[i][2]}, line).second;
+                const double half = 0.5 * polyline_Length(line) / static_cast<double>(line.size() - 1);
+                t = minus(at_Arc(line, s + half), at_Arc(line, s - half));
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    t[c] = coords_Of(path[j + 1])[c] + u[b][c] - coords_Of(path[j - 1])[c] - u[a][c];
+            }
             const Point& n = plane->second;
             const double along = dot(t, n);
             for (int c = 0; c < 3; ++c) t[c] -= along * n[c];
