@@ -4286,31 +4286,24 @@ void AnalysisFormfinding::straighten_Lines(const LineSurface& surface) {
     double edge = 0.0;
     for (const auto& size : surface.sizes) edge += size.second;
     edge /= static_cast<double>(surface.sizes.size());
-    // A node held in some directions stays: the line bends there and runs
-    // straight on either side.
+    // A line over a node held in some directions bends where the holds keep
+    // it, and that node slides along its holds as the steps go: no line
+    // straightened between the ends knows where. Such a line keeps no
+    // straightened line (see take_Crossing_Tangents).
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
-    const auto stays = [&held](const Node* node) {
-        auto it = held.find(node);
-        return (it != held.end() && it->second.rank() >= 3) || partly_Held(held, node);
-    };
     for (size_t k = 0; k < line_Nodes.size(); ++k) {
-        if (line_Nodes[k].size() < 3) continue;
+        std::vector<Node*> path = line_Nodes[k];
+        const auto held_Some = [&held](const Node* node) {
+            auto it = held.find(node);
+            return it != held.end() && (it->second.rank() > 0 || it->second.direction_support);
+        };
+        if (path.size() < 3 || std::any_of(path.begin() + 1, path.end() - 1, held_Some)) continue;
         // From the end that comes first, so that a line is the same whichever
         // end is written first.
-        std::vector<Node*> path = line_Nodes[k];
         const bool from_Lower = comes_First(path.front(), path.back());
         if (!from_Lower) std::reverse(path.begin(), path.end());
-        std::vector<Point>& line = straight_Lines[k];
-        line = {coords_Of(path.front())};
-        for (size_t a = 0, b = 1; b < path.size(); ++b) {
-            if (b + 1 < path.size() && !stays(path[b])) continue;
-            const std::vector<Point> run = straightened(
-                std::vector<Node*>(path.begin() + static_cast<long>(a), path.begin() + static_cast<long>(b) + 1),
-                surface, edge);
-            line.insert(line.end(), run.begin() + 1, run.end());
-            a = b;
-        }
-        if (!from_Lower) std::reverse(line.begin(), line.end());
+        straight_Lines[k] = straightened(path, surface, edge);
+        if (!from_Lower) std::reverse(straight_Lines[k].begin(), straight_Lines[k].end());
     }
 }
 
@@ -4354,7 +4347,8 @@ void AnalysisFormfinding::take_Crossing_Tangents() {
             // turned up to 20 degrees off the line: pulled across that
             // chord, the node found no balance and the step drifted until a
             // triangle folded. The straightened line is where the line goes,
-            // whatever its nodes do on the way.
+            // whatever its nodes do on the way. A line over nodes held in
+            // some directions keeps the chord between the neighbours.
             if (k < straight_Lines.size() && straight_Lines[k].size() >= 2) {
                 const std::vector<Point>& line = straight_Lines[k];
                 const Point c = coords_Of(node);
