@@ -1720,6 +1720,70 @@ TEST(GeodesicLayoutRun, FourLinesCrossingInARhombusOnAlternatingDiagonalsAreEach
 
 namespace {
 
+// Runs each model's lines in every listing (see expect_Alike_In_Every_Listing),
+// no line over a held node.
+void expect_Cylinder_Lines_Alike_In_Every_Listing(const std::vector<std::pair<LineModel, size_t>>& cases) {
+    for (const auto& [model, regions] : cases)
+        expect_Alike_In_Every_Listing("cylinder " + std::to_string(model.n) + " x " +
+                                          std::to_string(model.rows > 0 ? model.rows : model.n) + ", lines" +
+                                          ends_Named(model.lines),
+                                      model, regions, true);
+}
+
+// The rhombus of four helices (see rhombus_Lines) from (i0, 0) to (i1, rows)
+// on the quarter cylinder of n x rows cells.
+LineModel helix_Rhombus(int n, int rows, int i0, int i1, Cut cut) {
+    LineModel m = rhombus_Lines(Surface::cylinder, n, {i0, 0}, {i1, rows}, cut);
+    m.rows = rows;
+    return m;
+}
+
+}  // namespace
+
+// Four helices crossing close together on the quarter cylinder of cells
+// wider than long: the rhombus of four helices (see rhombus_Lines) from
+// (n/4, 0) to (3n/4, rows) on n x rows cells cut alternately, 24 x 48,
+// 24 x 52, 28 x 56, 32 x 64, 36 x 72, 24 x 96 and 12 x 48 (cells three to
+// six times as wide as long). In every listing (as given, reversed,
+// reordered, both) the run ends with 0, each line within 0.01 % of its helix
+// sqrt((pi/2 di/n)^2 + (dj/rows)^2) = 1.271554 (see expect_Geodesic) and the
+// same length from its other end (1e-6), no line over a held node, and the
+// lines cut 1 + 4 + 4 = 9 regions. Each ended with 255 "Element ... has
+// collapsed" in step 2 of the optimization: the lines' nodes slid along them
+// by up to two rows in step 1, the direction each line was pulled across at
+// a crossing, the chord between the crossing node's two neighbours, lay 20
+// to 34 degrees off the helix, and step 2 drifted by a hundredth an
+// iteration, its residual the size of a line truss's force, until a
+// triangle folded.
+TEST(GeodesicLayoutRun, FourHelicesCrossingCloseOnCellsWiderThanLongAreEachTheirGeodesicInEveryListing) {
+    std::vector<std::pair<LineModel, size_t>> cases;
+    for (const auto& [n, rows] : std::vector<std::array<int, 2>>{
+             {24, 48}, {24, 52}, {28, 56}, {32, 64}, {36, 72}, {24, 96}, {12, 48}})
+        cases.push_back({helix_Rhombus(n, rows, n / 4, 3 * n / 4, Cut::alternating), 9});
+    expect_Cylinder_Lines_Alike_In_Every_Listing(cases);
+}
+
+// The own axis of the test above, the angle at which the lines cross and
+// the cut: a flatter rhombus, from (2, 0) to (22, 48) on 24 x 48 cells, and
+// a steeper one, from (12, 0) to (24, 72) on 36 x 72 cells, both cut
+// alternately (helices 1.647262 and 1.128785 long); on 36 squares the
+// rhombus from (9, 0) to (27, 36) cut across, and the steeper one from (12,
+// 0) to (24, 36) cut along; three lines crossing pairwise within an edge on
+// 24 squares cut along, from (4, 0) to (20, 24), back, and from (0, 11) to
+// (24, 14) (7 regions). Each ended with 255 "Element ... has collapsed" in
+// step 2 as well.
+TEST(GeodesicLayoutRun, HelicesCrossingCloseAtOtherAnglesOrOnOtherCutsAreEachTheirGeodesicInEveryListing) {
+    expect_Cylinder_Lines_Alike_In_Every_Listing({
+        {helix_Rhombus(24, 48, 2, 22, Cut::alternating), 9},
+        {helix_Rhombus(36, 72, 12, 24, Cut::alternating), 9},
+        {helix_Rhombus(36, 36, 9, 27, Cut::across), 9},
+        {helix_Rhombus(36, 36, 12, 24, Cut::along), 9},
+        {{Surface::cylinder, 24, {{{{4, 0}, {20, 24}}}, {{{20, 0}, {4, 24}}}, {{{0, 11}, {24, 14}}}}, Cut::along}, 7},
+    });
+}
+
+namespace {
+
 // A layout of the rhombus of four helices (see rhombus_Lines) from (n/4, 0)
 // to (3n/4, n), back, and the same one column over, on n x n squares cut
 // along (i, j) to (i + 1, j + 1), derived by hand (n a multiple of 4).

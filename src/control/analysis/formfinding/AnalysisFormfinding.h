@@ -147,6 +147,9 @@ public:
     // there (line_Planes); the `sliding` membranes measure their nodes'
     // motion off that surface from their nearest points anew.
     void place_On_Surface(const LineSurface& surface, const std::vector<ElementMembrane1*>& sliding);
+    // Each line over free nodes straightened on the surface between its ends
+    // (straight_Lines), before the first step.
+    void straighten_Lines(const LineSurface& surface);
     // The tangents of the lines where they cross, for the step about to
     // start (crossing_Tangents).
     void take_Crossing_Tangents();
@@ -308,6 +311,11 @@ private:
     // every line runs straight through the node (see
     // calc_And_Ass_Geo_Line_Truss); empty where no lines cross.
     std::map<std::pair<const Node*, int>, std::array<double, 3>> crossing_Tangents;
+    // Each line straightened on the surface where the optimization starts,
+    // its points in the order of its path (see take_Crossing_Tangents); none
+    // for a line over nodes held in some directions, and empty outside the
+    // optimization.
+    std::vector<std::vector<std::array<double, 3>>> straight_Lines;
     // Inner line nodes held in some axes: the directions, in their free
     // axes, they do not move in during the current step (the surface normal
     // where the step puts them, and across a ridge the normals of the

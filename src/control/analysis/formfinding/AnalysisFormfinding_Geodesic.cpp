@@ -3795,6 +3795,7 @@ void AnalysisFormfinding::perform_Optimization() {
         });
     const double imbalance = start_Imbalance(input_elements, surface);
     const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
+    straighten_Lines(surface);
 
     // Each line's length where each step starts, and where the last ends.
     std::vector<std::vector<double>> step_Lengths(line_Nodes.size());
@@ -3868,6 +3869,7 @@ void AnalysisFormfinding::perform_Optimization() {
     line_Planes.clear();
     partly_Held_Across.clear();
     crossing_Tangents.clear();
+    straight_Lines.clear();
     truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface, imbalance);
@@ -4673,6 +4675,33 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
     for (ElementMembrane1* membrane : sliding) membrane->rebase_Sliding_Search(bases);
 }
 
+void AnalysisFormfinding::straighten_Lines(const LineSurface& surface) {
+    straight_Lines.assign(line_Nodes.size(), {});
+    if (surface.sizes.empty()) return;
+    double edge = 0.0;
+    for (const auto& size : surface.sizes) edge += size.second;
+    edge /= static_cast<double>(surface.sizes.size());
+    // A line over a node held in some directions bends where the holds keep
+    // it, and that node slides along its holds as the steps go: no line
+    // straightened between the ends knows where. Such a line keeps no
+    // straightened line (see take_Crossing_Tangents).
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    for (size_t k = 0; k < line_Nodes.size(); ++k) {
+        std::vector<Node*> path = line_Nodes[k];
+        const auto held_Some = [&held](const Node* node) {
+            auto it = held.find(node);
+            return it != held.end() && (it->second.rank() > 0 || it->second.direction_support);
+        };
+        if (path.size() < 3 || std::any_of(path.begin() + 1, path.end() - 1, held_Some)) continue;
+        // From the end that comes first, so that a line is the same whichever
+        // end is written first.
+        const bool from_Lower = comes_First(path.front(), path.back());
+        if (!from_Lower) std::reverse(path.begin(), path.end());
+        straight_Lines[k] = straightened(path, surface, edge);
+        if (!from_Lower) std::reverse(straight_Lines[k].begin(), straight_Lines[k].end());
+    }
+}
+
 void AnalysisFormfinding::take_Crossing_Tangents() {
     // A node where lines cross is held by the sum of their pulls; each
     // line's pull along itself there is balanced by the stretch of its
@@ -4702,10 +4731,29 @@ void AnalysisFormfinding::take_Crossing_Tangents() {
             auto plane = line_Planes.find(node);
             if (inner_Of[node] < 2 || plane == line_Planes.end()) continue;
             const size_t a = static_cast<size_t>(node_Index(path[j - 1])), b = static_cast<size_t>(node_Index(path[j + 1]));
-            if (a >= u.size() || b >= u.size()) continue;
+            const size_t i = static_cast<size_t>(node_Index(node));
+            if (a >= u.size() || b >= u.size() || i >= u.size()) continue;
             Point t{};
-            for (int c = 0; c < 3; ++c)
-                t[c] = coords_Of(path[j + 1])[c] + u[b][c] - coords_Of(path[j - 1])[c] - u[a][c];
+            // The line's direction where the node stands: that of the line
+            // straightened, over one of its chords about the point of it
+            // nearest the node. The line's nodes slide along it as it
+            // straightens (on cells wider than long by up to two rows a
+            // step), and the chord between the node's two neighbours then
+            // turned up to 20 degrees off the line: pulled across that
+            // chord, the node found no balance and the step drifted until a
+            // triangle folded. The straightened line is where the line goes,
+            // whatever its nodes do on the way. A line over nodes held in
+            // some directions keeps the chord between the neighbours.
+            if (k < straight_Lines.size() && straight_Lines[k].size() >= 2) {
+                const std::vector<Point>& line = straight_Lines[k];
+                const Point c = coords_Of(node);
+                const double s = nearest_On_Polyline({c[0] + u[i][0], c[1] + u[i][1], c[2] + u[i][2]}, line).second;
+                const double half = 0.5 * polyline_Length(line) / static_cast<double>(line.size() - 1);
+                t = minus(at_Arc(line, s + half), at_Arc(line, s - half));
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    t[c] = coords_Of(path[j + 1])[c] + u[b][c] - coords_Of(path[j - 1])[c] - u[a][c];
+            }
             const Point& n = plane->second;
             const double along = dot(t, n);
             for (int c = 0; c < 3; ++c) t[c] -= along * n[c];
