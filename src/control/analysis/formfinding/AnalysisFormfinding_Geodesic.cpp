@@ -2532,6 +2532,34 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                                                   across_Ridge, cornered_Crossings);
     for (const auto& entry : groups.through)
         if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
+    // Two lines whose paths share a node that neither can keep (an inner
+    // node of both, free, no line's end) where their straightened lines do
+    // not meet: the node cannot lie on both, and pulled to either side it
+    // folds the membrane. Traced down their distance fields, two helices
+    // side by side a column apart, climbing against the diagonals of a mesh
+    // cut all one way, took one staircase of the many of equal length over
+    // the same nodes. Where neither line is laid anew for its crossings
+    // (laid anew, the other's path is closed to it), both are laid anew
+    // apart from the start (see nearer_Other), each on its own side of its
+    // line.
+    std::set<size_t> side_By_Side;
+    for (const auto& [node, on] : lines_At) {
+        if (on.size() < 2 || ends.count(node) || fixed(node) || partly(node)) continue;
+        for (size_t a = 0; a < on.size(); ++a)
+            for (size_t b = a + 1; b < on.size(); ++b) {
+                const size_t k = on[a], l = on[b];
+                if ((k >= static_cast<size_t>(computed) && l >= static_cast<size_t>(computed)) ||
+                    rerouted.count(k) || rerouted.count(l))
+                    continue;
+                straighten(k);
+                straighten(l);
+                const Meeting meeting = meeting_Of(straight[k], straight[l]);
+                if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;
+                for (size_t line : {k, l})
+                    if (line < static_cast<size_t>(computed)) side_By_Side.insert(line);
+            }
+    }
+    rerouted.insert(side_By_Side.begin(), side_By_Side.end());
     if (rerouted.empty()) return;
 
     // The lines rerouted, in their order: each through its crossing nodes in
@@ -2659,7 +2687,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // (within a tenth of an edge). Two such lines a column apart, each by the
     // route nearest it, take the nodes halfway between them alike; each
     // keeps to its own side of its line instead, whichever is laid first.
-    bool laid_Apart = false;
+    // Lines side by side whose paths met are laid so from the start.
+    bool laid_Apart = !side_By_Side.empty();
     std::map<std::pair<size_t, size_t>, bool> lines_Meet;
     std::map<std::pair<size_t, const Node*>, bool> beside_Other;
     const auto nearer_Other = [&](size_t k, const Node* node) {
@@ -2742,6 +2771,31 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // would meet those lines there as well.
         for (const auto& [crossing, lines] : crossed_At)
             if (!lines.count(k)) blocked.insert(crossing);
+        // Lines side by side (see side_By_Side) keep off the way out of each
+        // other's ends: the node beside the end, not held in every
+        // direction, nearest the other's line. Two helices leaving the held
+        // rim a column apart have two such nodes each, one of them shared;
+        // the one laid first took the other's only way near its line.
+        if (side_By_Side.count(k))
+            for (size_t l : side_By_Side) {
+                if (l == k || line_Nodes[l].empty()) continue;
+                straighten(l);
+                const Meeting meeting = meeting_Of(line, straight[l]);
+                if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;
+                for (Node* end : {line_Nodes[l].front(), line_Nodes[l].back()}) {
+                    const Node* way = nullptr;
+                    double off = 0.0;
+                    for (Node* next : end->get_Neighbour_Nodes()) {
+                        if (next == end || fixed(next)) continue;
+                        const double d = off_Polyline(coords_Of(next), straight[l]);
+                        if (!way || d < off) {
+                            way = next;
+                            off = d;
+                        }
+                    }
+                    if (way) blocked.insert(way);
+                }
+            }
         for (Node* stop : stops) blocked.erase(stop);
         const auto closed_Or_Across_Held = [&closed, &across_Held, &line](const Node* a, const Node* b) {
             return closed.count(edge_Key(a, b)) > 0 || across_Held(a, b, line);
@@ -2980,6 +3034,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     };
     std::vector<std::vector<Node*>> far_Laid;
     tried_Lines.insert(ridge_Tees.begin(), ridge_Tees.end());
+    tried_Lines.insert(side_By_Side.begin(), side_By_Side.end());  // the one laid first may bar the other
     size_t tries = 0;
     for (size_t c = 0; c < choices.size() || c == 0; ++c) {
         beside_Other.clear();  // the lines laid anew may differ by the choice
