@@ -2479,6 +2479,18 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             }
         return false;
     };
+    // One point at the mesh's resolution there: within a quarter of the
+    // node's shortest edge. On cells four times as wide as tall (12 x 48 on
+    // the quarter cylinder), a third line half a row above where two helices
+    // cross met them 0.17 mean edge lengths from their crossing, three
+    // points half a row apart, and taken to one node with them the lines
+    // bounded one region less than they do.
+    const auto one_Point = [&edge](Node* node, const Point& a, const Point& b) {
+        double shortest = edge;
+        for (const Node* next : node->get_Neighbour_Nodes())
+            if (next != node) shortest = std::min(shortest, distance(coords_Of(node), coords_Of(next)));
+        return distance(a, b) <= 0.25 * shortest;
+    };
     for (const Placement& placement : placements) {
         const size_t k = placement.k, l = placement.l;
         const std::array<size_t, 2> two = {k, l};
@@ -2487,7 +2499,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (Node* node : placement.open) {
             auto it = met_At.find(node);
             if (it == met_At.end() || (std::all_of(it->second.begin(), it->second.end(), [&](const Point& at) {
-                                           return distance(at, meeting.at) <= 0.25 * edge;
+                                           return one_Point(node, at, meeting.at);
                                        }) &&
                                        !crosses_Elsewhere(node, k, l))) {
                 crossing = node;
