@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace geo_test;
 using olvex_test::RunResult;
@@ -1780,6 +1781,133 @@ TEST(GeodesicLayoutRun, HelicesCrossingCloseAtOtherAnglesOrOnOtherCutsAreEachThe
         {helix_Rhombus(36, 36, 12, 24, Cut::along), 9},
         {{Surface::cylinder, 24, {{{{4, 0}, {20, 24}}}, {{{20, 0}, {4, 24}}}, {{{0, 11}, {24, 14}}}}, Cut::along}, 7},
     });
+}
+
+namespace {
+
+// The regions that lines from rim to rim of the quarter cylinder bound,
+// counted on the cylinder unrolled, where each line is its helix, a
+// straight segment from (pi/2 i/n, j/rows) to its other end: the quarter is
+// one region, each line cutting it through adds one, and each point inside
+// where m lines cross adds m - 1 more (Euler's formula; three lines crossing
+// pairwise at three points bound 7, through one point 6).
+size_t helix_Regions(const LineModel& m) {
+    const int rows = m.rows > 0 ? m.rows : m.n;
+    const auto flat = [&](const Node2& p) {
+        return std::array<double, 2>{M_PI / 2.0 * p[0] / m.n, static_cast<double>(p[1]) / rows};
+    };
+    std::vector<std::pair<std::array<double, 2>, std::set<size_t>>> crossings;
+    for (size_t k = 0; k < m.lines.size(); ++k)
+        for (size_t l = k + 1; l < m.lines.size(); ++l) {
+            const auto a0 = flat(m.lines[k][0]), a1 = flat(m.lines[k][1]);
+            const auto b0 = flat(m.lines[l][0]), b1 = flat(m.lines[l][1]);
+            const double ax = a1[0] - a0[0], ay = a1[1] - a0[1], bx = b1[0] - b0[0], by = b1[1] - b0[1];
+            const double det = ax * by - ay * bx;
+            if (std::fabs(det) < 1e-14) continue;  // parallel: they never meet
+            const double s = ((b0[0] - a0[0]) * by - (b0[1] - a0[1]) * bx) / det;
+            const double t = ((b0[0] - a0[0]) * ay - (b0[1] - a0[1]) * ax) / det;
+            if (s <= 1e-12 || s >= 1.0 - 1e-12 || t <= 1e-12 || t >= 1.0 - 1e-12) continue;
+            const std::array<double, 2> at = {a0[0] + s * ax, a0[1] + s * ay};
+            auto same = std::find_if(crossings.begin(), crossings.end(), [&at](const auto& c) {
+                return std::hypot(c.first[0] - at[0], c.first[1] - at[1]) < 1e-12;
+            });
+            if (same == crossings.end()) same = crossings.insert(crossings.end(), {at, {}});
+            same->second.insert({k, l});
+        }
+    size_t regions = 1 + m.lines.size();
+    for (const auto& c : crossings) regions += c.second.size() - 1;
+    return regions;
+}
+
+}  // namespace
+
+// Two helices side by side, a column apart, that never meet, and three
+// lines crossing pairwise within half a row of each other, on the quarter
+// cylinder (R 1, 90 degrees, height 1). In every listing (as given,
+// reversed, reordered, both) the run ends with 0, each line within 0.01 % of
+// its helix sqrt((pi/2 di/n)^2 + (dj/rows)^2) and no shorter than 0.01 %
+// below the straight line over the flat faces (see expect_Geodesic), the
+// same length from its other end (1e-6), no line over a held node, and the
+// lines cut the regions their helices bound (see helix_Regions, counted
+// apart from the run).
+// - Side by side on 24 x 24 squares cut along (i, j) to (i + 1, j + 1), from
+//   (18, 0) to (6, 24) and from (19, 0) to (7, 24) (3 regions): climbing
+//   against the diagonals, every staircase of horizontal and vertical edges
+//   is as long as any other, and both were traced up column 18 and 19 to row
+//   9 and then over the same nodes; refused, "both run over node 244". The
+//   own axis, other slopes and spacings: 16 columns over 24 rows (the lines
+//   leave the rim a column apart with one node beside both ends; the one
+//   laid first took the other's only way near its helix), 8 over 24, three
+//   side by side (4 regions), 36 x 36 squares, and the mirror image on the
+//   cut across; each refused alike.
+TEST(GeodesicLayoutRun, HelicesSideBySideAColumnApartAreEachLaidOnItsOwnSideInEveryListing) {
+    const auto side_By_Side = [](int n, Cut cut, std::vector<LineEnds> lines) {
+        return LineModel{Surface::cylinder, n, std::move(lines), cut};
+    };
+    std::vector<std::pair<LineModel, size_t>> cases;
+    for (const LineModel& m : {
+             side_By_Side(24, Cut::along, {{{{18, 0}, {6, 24}}}, {{{19, 0}, {7, 24}}}}),
+             side_By_Side(24, Cut::along, {{{{20, 0}, {4, 24}}}, {{{21, 0}, {5, 24}}}}),
+             side_By_Side(24, Cut::along, {{{{16, 0}, {8, 24}}}, {{{17, 0}, {9, 24}}}}),
+             side_By_Side(24, Cut::along, {{{{18, 0}, {6, 24}}}, {{{19, 0}, {7, 24}}}, {{{20, 0}, {8, 24}}}}),
+             side_By_Side(36, Cut::along, {{{{27, 0}, {9, 36}}}, {{{28, 0}, {10, 36}}}}),
+             side_By_Side(24, Cut::across, {{{{6, 0}, {18, 24}}}, {{{7, 0}, {19, 24}}}}),
+         })
+        cases.push_back({m, helix_Regions(m)});
+    expect_Cylinder_Lines_Alike_In_Every_Listing(cases);
+}
+
+// Three lines crossing pairwise within half a row on cells four times as
+// wide as tall: the helices from (n/6, 0) to (5n/6, rows) and back, and a
+// line from (0, rows/2 - 1) to (n, rows/2 + 2) passing half a row above
+// their crossing, on 12 x 48 cells (cut along and alternately) and, the own
+// axis, on 24 x 96. The three points where they meet lie 0.17 mean edge
+// lengths apart, and were taken as one: all three pairs crossed at one node
+// and the run cut 6 Parts where the lines bound 7 (see helix_Regions). Now
+// the lines cross at three nodes round one triangle, which the steps shrink
+// to the small triangle the lines bound. In every listing the run ends with
+// 0 and cuts those regions, each line has the same length from its other
+// end (1e-6), the helices are within 0.01 % of theirs (see
+// expect_Geodesic), and the line round the cylinder lies between 0.02 %
+// below the straight line over the flat faces and 0.01 % above its helix: on
+// 12 x 48 cut alternately it comes out 0.013 % below that straight line (the
+// membrane the three lines draw together there is drawn in under the faces),
+// as on 24 x 96 it is 0.001 % below it.
+TEST(GeodesicLayoutRun, ThreeLinesCrossingWithinHalfARowOnWideCellsCutTheRegionsTheyBoundInEveryListing) {
+    for (const auto& [n, rows, cut] : std::vector<std::tuple<int, int, Cut>>{
+             {12, 48, Cut::along}, {12, 48, Cut::alternating}, {24, 96, Cut::along}, {24, 96, Cut::alternating}}) {
+        LineModel m{Surface::cylinder,
+                    n,
+                    {{{{n / 6, 0}, {5 * n / 6, rows}}},
+                     {{{5 * n / 6, 0}, {n / 6, rows}}},
+                     {{{0, rows / 2 - 1}, {n, rows / 2 + 2}}}},
+                    cut};
+        m.rows = rows;
+        const size_t regions = helix_Regions(m);
+        ASSERT_EQ(regions, 7u);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("cylinder " + std::to_string(n) + " x " + std::to_string(rows) +
+                         (cut == Cut::along ? " cut along" : " cut alternately") + ", lines " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_EQ(part_Sizes(r.out_log).size(), regions);
+            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 3u);
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());  // in the order as given
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1));
+                expect_Geodesic(m, m.lines[k], lengths[k]);
+            }
+            const double faces = std::hypot(n * 2.0 * std::sin(M_PI / (4.0 * n)), 3.0 / rows);
+            const double helix_Length = std::hypot(M_PI / 2.0, 3.0 / rows);
+            EXPECT_GE(lengths[2], faces * (1.0 - 2e-4)) << "line 3 against the faces' " << faces;
+            EXPECT_LE(lengths[2], helix_Length * (1.0 + 1e-4)) << "line 3 against the helix " << helix_Length;
+            if (which == 0) first = lengths;
+            for (size_t k = 0; k < 3 && which > 0; ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+        }
+    }
 }
 
 namespace {
