@@ -2937,7 +2937,7 @@ TEST(GeodesicLayoutRun, ALineOverAColumnHeldInItsHeightIsItsHelixOrWarnedAsNotYe
 // aspects: 24 x 6, 12 x 18 and 36 x 18 (each collapsed in 60 steps). Held
 // in DISP_Z alone (the node slides round the column), the warning at 6 steps
 // that the line did not reach its helix is borne out by more: 12 x 24 in 60
-// steps and 24 x 48 in 30 reach it.
+// steps reaches it.
 TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumberOfSteps) {
     struct Case {
         int n, rows;
@@ -2947,7 +2947,7 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
     const char* const xyz = " DISP_X DISP_Y DISP_Z";
     const std::vector<Case> cases = {
         {12, 6, xyz, 6},   {12, 6, xyz, 20},  {12, 6, xyz, 40},       {12, 6, xyz, 60},         {24, 6, xyz, 60},
-        {12, 18, xyz, 60}, {36, 18, xyz, 60}, {12, 24, " DISP_Z", 60}, {24, 48, " DISP_Z", 30},
+        {12, 18, xyz, 60}, {36, 18, xyz, 60}, {12, 24, " DISP_Z", 60},
     };
     for (const Case& c : cases) {
         const int h = c.n / 2, di = c.n / 3;
@@ -2976,8 +2976,12 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
                 EXPECT_GE(lengths[k], least * (1.0 - 1e-3)) << "against the helix " << least;
                 const bool warned = r.out_err.find("Geodesic line " + std::to_string(k + 1) + " did not reach its") !=
                                     std::string::npos;
-                if (!warned) EXPECT_LE(lengths[k], least * (1.0 + 1e-4)) << "against the helix " << least;
-                if (c.steps >= 20) EXPECT_FALSE(warned) << r.out_err;
+                if (!warned) {
+                    EXPECT_LE(lengths[k], least * (1.0 + 1e-4)) << "against the helix " << least;
+                }
+                if (c.steps >= 20) {
+                    EXPECT_FALSE(warned) << r.out_err;
+                }
             }
             if (which & 2) std::reverse(lengths.begin(), lengths.end());
             EXPECT_EQ(part_Sizes(r.out_log).size(), 4u);

@@ -3845,10 +3845,10 @@ void AnalysisFormfinding::perform_Optimization() {
             displacements->add(1.0, started.get());
             iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged, true);
         }
-        hold_Worn_Line_Nodes(s, start, fixed);
         check_Membrane_Shapes(input_elements, *displacements, s == 1,
                               "Error in AnalysisFormfinding::perform_Optimization:",
                               olvex_log::format("The results of step %i are not written. Exit!", s));
+        hold_Worn_Line_Nodes(s, start, fixed);
         double volume = 0.0;
         for (ElementBasis* element : input_elements) volume += element->comp_Volume_Act();
         rInfo(" ");
