@@ -1050,11 +1050,11 @@ std::vector<double> part_Sizes(const std::string& log) {
 // 0, each line its geodesic (see expect_Geodesic), `regions` Parts, and in
 // every listing after the first each line within 1e-6 of its length as
 // given (`first`, set by the listing as given).
-void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<LineEnds>& lines, const RunResult& r,
-                                       size_t regions, int which, std::vector<double>& first) {
-    ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    std::vector<double> lengths = checked_Lengths(m, lines, r);
-    ASSERT_EQ(lengths.size(), lines.size());
+// The run of listing `which` cuts `regions` Parts and its lines' `lengths`
+// (in the order of that listing) are those of the first listing's run
+// (1e-6), which `first` keeps.
+void expect_Like_First_Listing(std::vector<double> lengths, const RunResult& r, size_t regions, int which,
+                               std::vector<double>& first) {
     if (which & 2) std::reverse(lengths.begin(), lengths.end());  // in the order of the lines as given
     EXPECT_EQ(part_Sizes(r.out_log).size(), regions);
     if (which == 0) {
@@ -1063,6 +1063,14 @@ void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<Lin
     }
     ASSERT_EQ(first.size(), lengths.size());
     for (size_t k = 0; k < lengths.size(); ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+}
+
+void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<LineEnds>& lines, const RunResult& r,
+                                       size_t regions, int which, std::vector<double>& first) {
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    std::vector<double> lengths = checked_Lengths(m, lines, r);
+    ASSERT_EQ(lengths.size(), lines.size());
+    expect_Like_First_Listing(lengths, r, regions, which, first);
 }
 
 }  // namespace
@@ -2965,7 +2973,7 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
                          kListings[which]);
             const RunResult r = run_Lines(m, lines);
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
             ASSERT_EQ(lengths.size(), 2u);
             for (size_t k = 0; k < 2; ++k) {
                 SCOPED_TRACE("line " + std::to_string(k + 1));
@@ -2983,12 +2991,7 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
                     EXPECT_FALSE(warned) << r.out_err;
                 }
             }
-            if (which & 2) std::reverse(lengths.begin(), lengths.end());
-            EXPECT_EQ(part_Sizes(r.out_log).size(), 4u);
-            if (which == 0)
-                first = lengths;
-            else
-                for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+            expect_Like_First_Listing(lengths, r, 4, which, first);
         }
     }
 }
