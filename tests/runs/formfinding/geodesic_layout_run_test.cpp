@@ -858,6 +858,7 @@ struct LineModel {
     std::string ridge_Held = " DISP_Z";  // the axes the tent's ridge nodes are held in
     std::vector<Node2> held{};  // inner nodes of the cylinder or the cap held (in held_Axes)
     std::string held_Axes = " DISP_X DISP_Y DISP_Z";  // the axes those nodes are held in
+    int steps = 6;  // the form-finding steps of the line run
 };
 
 // The four listings of a set of lines: as given, every line from its other
@@ -956,7 +957,7 @@ Grid line_Grid(const LineModel& m) {
     return g;
 }
 
-// The run of the lines on their model (6 steps).
+// The run of the lines on their model (its steps).
 RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
     const Grid g = line_Grid(m);
     std::vector<std::pair<int, int>> given;
@@ -968,7 +969,7 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
             for (int i = 1; i < m.n; ++i)
                 if (2 * i != m.n) ridge += "  NODE " + std::to_string(g.id(i, m.held_Row)) + " DISP_Z\n";
         return run_olvex_on(grid_Model(g) + ridge +
-                            tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
+                            tail({lines_Block(1, m.steps, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
     }
     if (m.surface == Surface::roof) {
         std::string hips = "BC-DIRICHLET 2 : SPC-ZERO\n";
@@ -977,16 +978,16 @@ RunResult run_Lines(const LineModel& m, const std::vector<LineEnds>& lines) {
             if (2 * j != m.n) hips += "  NODE " + std::to_string(g.id(m.n - j, j)) + m.hips_Held + "\n";
         }
         return run_olvex_on(grid_Model(g) + hips +
-                            tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
+                            tail({lines_Block(1, m.steps, given)}, false, "  TYPE = BC-DIRICHLET 2\n"));
     }
     std::string held;
     for (const Node2& p : m.held) held += "  NODE " + std::to_string(g.id(p[0], p[1])) + m.held_Axes + "\n";
     if (!held.empty())
         return run_olvex_on(grid_Model(g) + pressure_Load(m.surface == Surface::cap ? 0.02 : 0.01) +
                             "BC-DIRICHLET 2 : SPC-ZERO\n" + held +
-                            tail({lines_Block(1, 6, given)}, true, "  TYPE = BC-DIRICHLET 2\n"));
+                            tail({lines_Block(1, m.steps, given)}, true, "  TYPE = BC-DIRICHLET 2\n"));
     return run_olvex_on(grid_Model(g) + pressure_Load(m.surface == Surface::cap ? 0.02 : 0.01) +
-                        tail({lines_Block(1, 6, given)}, true));
+                        tail({lines_Block(1, m.steps, given)}, true));
 }
 
 // Checks a line's length against its geodesic. The cylinder's lines lie
@@ -1050,11 +1051,11 @@ std::vector<double> part_Sizes(const std::string& log) {
 // 0, each line its geodesic (see expect_Geodesic), `regions` Parts, and in
 // every listing after the first each line within 1e-6 of its length as
 // given (`first`, set by the listing as given).
-void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<LineEnds>& lines, const RunResult& r,
-                                       size_t regions, int which, std::vector<double>& first) {
-    ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    std::vector<double> lengths = checked_Lengths(m, lines, r);
-    ASSERT_EQ(lengths.size(), lines.size());
+// The run of listing `which` cuts `regions` Parts and its lines' `lengths`
+// (in the order of that listing) are those of the first listing's run
+// (1e-6), which `first` keeps.
+void expect_Like_First_Listing(std::vector<double> lengths, const RunResult& r, size_t regions, int which,
+                               std::vector<double>& first) {
     if (which & 2) std::reverse(lengths.begin(), lengths.end());  // in the order of the lines as given
     EXPECT_EQ(part_Sizes(r.out_log).size(), regions);
     if (which == 0) {
@@ -1063,6 +1064,14 @@ void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<Lin
     }
     ASSERT_EQ(first.size(), lengths.size());
     for (size_t k = 0; k < lengths.size(); ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+}
+
+void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<LineEnds>& lines, const RunResult& r,
+                                       size_t regions, int which, std::vector<double>& first) {
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    std::vector<double> lengths = checked_Lengths(m, lines, r);
+    ASSERT_EQ(lengths.size(), lines.size());
+    expect_Like_First_Listing(lengths, r, regions, which, first);
 }
 
 }  // namespace
@@ -3046,6 +3055,71 @@ TEST(GeodesicLayoutRun, ALineOverAColumnHeldInItsHeightIsItsHelixOrWarnedAsNotYe
                 first = lengths;
             else
                 for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+        }
+    }
+}
+
+// Two helices crossing at a column node held in every direction, on
+// alternating diagonals where that node has one free neighbour either side
+// (i = n / 2 held, j = rows / 2 odd): both lines run over those two
+// neighbours, and only the held node lies on both helices, so the steps draw
+// the neighbours onto it. Each line is its helix over the held node (the
+// least way over a held node, see ways_Over_Held: within 0.01 % above, 0.1 %
+// below for the chords of its faces) or, in the few steps where it has not
+// got there, warned that it did not reach its shortest form; never a
+// collapsed triangle however many steps are given; the same length (1e-6)
+// in every listing, four Parts. On 12 x 6 cells in 6 to 60 steps (60 steps
+// ended "Element 60 has collapsed" in step 54), and the own axis, other
+// aspects: 24 x 6, 12 x 18 and 36 x 18 (each collapsed in 60 steps). Held
+// in DISP_Z alone (the node slides round the column), the warning at 6 steps
+// that the line did not reach its helix is borne out by more: 12 x 24 in 60
+// steps reaches it.
+TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumberOfSteps) {
+    struct Case {
+        int n, rows;
+        const char* axes;
+        int steps;
+    };
+    const char* const xyz = " DISP_X DISP_Y DISP_Z";
+    const std::vector<Case> cases = {
+        {12, 6, xyz, 6},   {12, 6, xyz, 20},  {12, 6, xyz, 40},       {12, 6, xyz, 60},         {24, 6, xyz, 60},
+        {12, 18, xyz, 60}, {36, 18, xyz, 60}, {12, 24, " DISP_Z", 60},
+    };
+    for (const Case& c : cases) {
+        const int h = c.n / 2, di = c.n / 3;
+        LineModel m{Surface::cylinder, c.n, {{{{h - di, 0}, {h + di, c.rows}}}, {{{h - di, c.rows}, {h + di, 0}}}},
+                    Cut::alternating};
+        m.rows = c.rows;
+        for (int j = 1; j < c.rows; ++j) m.held.push_back({h, j});
+        m.held_Axes = c.axes;
+        m.steps = c.steps;
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("cylinder " + std::to_string(c.n) + " x " + std::to_string(c.rows) + " held in" + c.axes +
+                         ", " + std::to_string(c.steps) + " steps, lines" + ends_Named(lines) + " " +
+                         kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1));
+                double least = -1.0;
+                for (const auto& way : ways_Over_Held(m, lines[k]))
+                    if (least < 0.0 || way.second < least) least = way.second;
+                ASSERT_GT(least, 0.0);
+                EXPECT_GE(lengths[k], least * (1.0 - 1e-3)) << "against the helix " << least;
+                const bool warned = r.out_err.find("Geodesic line " + std::to_string(k + 1) + " did not reach its") !=
+                                    std::string::npos;
+                if (!warned) {
+                    EXPECT_LE(lengths[k], least * (1.0 + 1e-4)) << "against the helix " << least;
+                }
+                if (c.steps >= 20) {
+                    EXPECT_FALSE(warned) << r.out_err;
+                }
+            }
+            expect_Like_First_Listing(lengths, r, 4, which, first);
         }
     }
 }

@@ -169,6 +169,12 @@ public:
     // Per line, its lengths where each optimization step starts and where the
     // last one ends: warns of lines the last step still shortened.
     void warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths);
+    // Holds in place, from the next step on, the inner line nodes of every
+    // membrane triangle the steps since `start` (the node displacements
+    // before the first) left with less than a thousandth of its area; `fixed`
+    // are the nodes held in every direction.
+    void hold_Worn_Line_Nodes(int step, const std::vector<std::array<double, 3>>& start,
+                              const std::unordered_set<const Node*>& fixed);
     static constexpr double surface_Motion_Limit = 0.05;
     // K and R = F - F_int of the line run: the loads, the line trusses (by
     // calc_And_Ass_Geo_Line_Truss, with `property`) and the input elements.

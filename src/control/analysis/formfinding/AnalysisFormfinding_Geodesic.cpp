@@ -3745,19 +3745,28 @@ double unfolded_Share(const std::vector<TriangleMotion>& triangles, int& folding
     return taken;
 }
 
-// The triangle the motions leave turned over or flattened (its area seen
-// along its area vector where the step started below a thousandth of what
-// it was), 0 where none is.
-int turned_Over(const std::vector<TriangleMotion>& triangles) {
+// Every triangle the motions leave with less than a thousandth of its area
+// (seen along its area vector where they started), or turned over.
+std::vector<int> worn_Down(const std::vector<TriangleMotion>& triangles) {
+    std::vector<int> worn;
     for (const TriangleMotion& t : triangles) {
         const double was = dot(cross(minus(t.at[1], t.at[0]), minus(t.at[2], t.at[0])), t.facing);
         if (!(was > 0.0)) continue;
         std::array<Point, 3> x = t.at;
         for (size_t a = 0; a < 3; ++a)
             for (int c = 0; c < 3; ++c) x[a][c] += t.by[a][c];
-        if (dot(cross(minus(x[1], x[0]), minus(x[2], x[0])), t.facing) < kFoldedShare * was) return t.element;
+        if (dot(cross(minus(x[1], x[0]), minus(x[2], x[0])), t.facing) < kFoldedShare * was)
+            worn.push_back(t.element);
     }
-    return 0;
+    return worn;
+}
+
+// The triangle the motions leave turned over or flattened (its area seen
+// along its area vector where the step started below a thousandth of what
+// it was), 0 where none is.
+int turned_Over(const std::vector<TriangleMotion>& triangles) {
+    const std::vector<int> worn = worn_Down(triangles);
+    return worn.empty() ? 0 : worn.front();
 }
 
 // The motion of every membrane triangle from the node displacements `from`
@@ -3860,6 +3869,9 @@ void AnalysisFormfinding::perform_Optimization() {
             auto it = held.find(node);
             return it != held.end() && it->second.rank() >= 3;
         });
+    std::unordered_set<const Node*> fixed;
+    for (const auto& [node, holds] : held)
+        if (holds.rank() >= 3) fixed.insert(node);
     const double imbalance = start_Imbalance(input_elements, surface);
     const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
     straighten_Lines(surface);
@@ -3903,6 +3915,7 @@ void AnalysisFormfinding::perform_Optimization() {
         check_Membrane_Shapes(input_elements, *displacements, s == 1,
                               "Error in AnalysisFormfinding::perform_Optimization:",
                               olvex_log::format("The results of step %i are not written. Exit!", s));
+        hold_Worn_Line_Nodes(s, start, fixed);
         double volume = 0.0;
         for (ElementBasis* element : input_elements) volume += element->comp_Volume_Act();
         rInfo(" ");
@@ -3940,6 +3953,69 @@ void AnalysisFormfinding::perform_Optimization() {
     truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface, imbalance);
+}
+
+// Two lines over a node held in every direction that has one free neighbour
+// on either side (a column node of a cylinder cut by alternating diagonals)
+// both run over those neighbours, and the only place where both are
+// straight there is the held node itself: step by step the lines draw the
+// neighbours onto it, each step leaving the triangles between them a share
+// of their area, until one has none (12 x 6 cells, 60 steps: element 60 at
+// step 54), though the lines stopped shortening long before. A triangle
+// worn to less than a thousandth of the area it had before the first step
+// (or turned over since) stops its inner line nodes: from the next step on
+// they are held where they stand, as the line ends are. What the lines keep
+// by it is the kink at that node, of the order of the triangle's lost
+// height times the line's turn there: a thousandth of an edge.
+void AnalysisFormfinding::hold_Worn_Line_Nodes(int step, const std::vector<std::array<double, 3>>& start,
+                                              const std::unordered_set<const Node*>& fixed) {
+    const std::vector<int> worn = worn_Down(triangle_Motions(
+        membrane_Elements, [this](const Node* node) { return node_Index(node); }, start, start,
+        node_Displacements()));
+    if (worn.empty()) return;
+    std::map<const Node*, std::vector<int>> lines_Over;
+    for (size_t k = 0; k < line_Nodes.size(); ++k)
+        for (size_t j = 1; j + 1 < line_Nodes[k].size(); ++j) {
+            std::vector<int>& on = lines_Over[line_Nodes[k][j]];
+            if (on.empty() || on.back() != static_cast<int>(k) + 1) on.push_back(static_cast<int>(k) + 1);
+        }
+    const std::set<int> worn_Ids(worn.begin(), worn.end());
+    for (ElementBasis* element : membrane_Elements) {
+        if (!worn_Ids.count(element->get_ID())) continue;
+        std::vector<std::string> stopped, beside;
+        std::set<int> lines;
+        for (Node* node : element->get_Nodes()) {
+            if (fixed.count(node)) {
+                beside.push_back(std::to_string(node->get_ID()));
+                continue;
+            }
+            auto on = lines_Over.find(node);
+            if (on == lines_Over.end() ||
+                std::find(line_Ends.begin(), line_Ends.end(), node) != line_Ends.end())
+                continue;
+            line_Ends.push_back(node);
+            stopped.push_back(std::to_string(node->get_ID()));
+            lines.insert(on->second.begin(), on->second.end());
+        }
+        if (stopped.empty()) continue;
+        std::vector<std::string> line_Names;
+        for (int k : lines) line_Names.push_back(std::to_string(k));
+        rInfo("Element %i keeps less than a thousandth of its area at the end of step %i: node%s %s held where "
+              "%s stand%s from the next step on.",
+              element->get_ID(), step, stopped.size() == 1 ? "" : "s", joined(stopped, ", ").c_str(),
+              stopped.size() == 1 ? "it" : "they", stopped.size() == 1 ? "s" : "");
+        rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        rWarning("Geodesic line%s %s drew element %i down to less than a thousandth of its area by step %i%s: "
+                 "node%s %s %s held where %s from step %i on, so that the membrane does not collapse; the "
+                 "line%s keep%s a kink there of about a thousandth of an edge.",
+                 line_Names.size() == 1 ? "" : "s", joined(line_Names, " and ").c_str(), element->get_ID(), step,
+                 beside.empty() ? "" : (" beside node" + std::string(beside.size() == 1 ? " " : "s ") +
+                                        joined(beside, ", ") + ", held in every direction")
+                                           .c_str(),
+                 stopped.size() == 1 ? "" : "s", joined(stopped, ", ").c_str(), stopped.size() == 1 ? "is" : "are",
+                 stopped.size() == 1 ? "it stands" : "they stand", step + 1, line_Names.size() == 1 ? "" : "s",
+                 line_Names.size() == 1 ? "s" : "");
+    }
 }
 
 // A line crosses a held ridge at a node of it. Where the ridge slopes
