@@ -452,9 +452,12 @@ TEST(GeodesicLayoutRun, LinesWarnedAsShortOfTheirShortestFormReachItWithMoreStep
 // 2.309401; the other lies on one slope, sqrt(((2/3) / cos 30)^2 + 0.5^2) =
 // 0.917928; the node is on both, so its holds cost neither line anything.
 // Around that node the ending line finds no edge between the row and the
-// held ridge: its last edge runs along the row, and the steps draw the node
-// the two lines share along the row onto the held node, slowly (+0.66 % on
-// 12 x 12 squares in 6 steps, +0.05 % in 60). Each line is never shorter
+// held ridge: its last edge runs along the row. Where the row was laid over
+// that edge too, the steps drew the node the two lines share along the row
+// onto the held node, slowly (+0.66 % on 12 x 12 squares in 6 steps, +0.05 %
+// in 60); the row is now laid round it (see
+// ALineEndingOnARowAtARidgeNodeHeldInEveryDirectionIsStraightWithTheRowInSixSteps).
+// Each line is never shorter
 // than its straight line, is within 0.1 % of it or is warned that it did not
 // reach its shortest form, and the shortening the warning foresees is within
 // a factor 1.5 of what is left to its straight line; 60 steps bring both
@@ -1266,6 +1269,41 @@ TEST(GeodesicLayoutRun, LinesCrossingCloseOrEndingOnAnotherOnOtherCutsAreAlikeIn
          3},
     };
     for (const Case& c : cases) expect_Alike_In_Every_Listing(c.name, c.model, c.regions);
+}
+
+// A line ending on the row line j = n / 2 at its ridge node (n / 2, n / 2),
+// the tent's ridge held in every direction, the squares cut all one way (the
+// tent's own cut). Coming from the lower left (or, mirrored, the upper
+// right), the line finds no edge into that node between the row and the held
+// ridge: its one way in is the row's node beside it. The row was laid over
+// that node as well, so both lines ran along one edge, each drawing its
+// inner node onto its own line, and in 6 steps neither came straight: on 12
+// x 12 squares the row +0.27 % and the line from (2, 0) +0.66 % (warned that
+// they had not reached their shortest form), on 24 x 24 +0.13 % and +0.32 %;
+// the line from (4, 0), steeper, +1.5 % on 12 x 12. The row is laid round
+// that node instead, over the nodes above it, and in 6 steps each line is
+// within 0.01 % of its straight line over the slopes unfolded (see
+// expect_Geodesic: the row 2 / cos 30, the line from (xa, ya) to the ridge
+// node hypot(|xa| / cos 30, 0.5 - ya)), 3 Parts, alike in every listing.
+// Squares 12 and 24, the line from (n / 6, 0); from the upper right (n - n
+// / 6, n); and steeper, from (n / 2 - n / 6, 0).
+TEST(GeodesicLayoutRun, ALineEndingOnARowAtARidgeNodeHeldInEveryDirectionIsStraightWithTheRowInSixSteps) {
+    struct Case {
+        int n;
+        Node2 from;
+    };
+    std::vector<Case> cases;
+    for (int n : {12, 24})
+        for (const Node2& from : {Node2{n / 6, 0}, Node2{n - n / 6, n}, Node2{n / 2 - n / 6, 0}})
+            cases.push_back({n, from});
+    for (const Case& c : cases) {
+        const int h = c.n / 2;
+        LineModel m{Surface::tent, c.n, {{{{0, h}, {c.n, h}}}, {{c.from, {h, h}}}}};
+        m.ridge_Held = " DISP_X DISP_Y DISP_Z";
+        const std::string name = "tent " + std::to_string(c.n) + ", the line from (" + std::to_string(c.from[0]) +
+                                 ", " + std::to_string(c.from[1]) + ")";
+        expect_Alike_In_Every_Listing(name, m, 3);
+    }
 }
 
 // Two lines crossing within a row of the held rim of the quarter cylinder

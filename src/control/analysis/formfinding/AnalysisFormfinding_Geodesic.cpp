@@ -2285,6 +2285,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // node alone.
     std::map<size_t, std::vector<std::pair<double, Node*>>> waypoints;  // line -> (arc, node)
     std::map<Node*, std::set<size_t>> crossed_At;                        // crossing node -> its lines
+    // The nodes a line is laid off, left as the way in for a line that ends
+    // on it at a node held in every direction (see the T below).
+    std::map<size_t, std::unordered_set<const Node*>> way_In_For_Tee;
     // The pairs that cross inside both lines: where they meet, and the nodes
     // open to their crossing.
     struct Placement {
@@ -2366,6 +2369,26 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const bool through =
                     std::find(line_Nodes[line_b].begin(), line_Nodes[line_b].end(), end) != line_Nodes[line_b].end();
                 waypoints[line_b].push_back({meeting.arc[1 - a], end});
+                // Where that node is held in every direction and the line
+                // that ends comes into it along an edge of the other's path,
+                // the two would share that edge and its inner node, each
+                // drawing the node onto its own line: neither straightens
+                // (on a tent cut all one way, a line ending on the row line
+                // at its ridge node has no way in from below but the row's
+                // node beside it or the held ridge, and both lines stayed
+                // 0.3 % to 0.7 % long in 6 steps). The other is laid off that
+                // node, round it on its far side, and the node is left to
+                // the line that ends there.
+                if (fixed(end) && path.size() >= 2) {
+                    Node* in = end == path.front() ? path[1] : path[path.size() - 2];
+                    const std::vector<Node*>& other = line_Nodes[line_b];
+                    for (size_t j = 0; j < other.size(); ++j) {
+                        if (other[j] != end) continue;
+                        const bool beside =
+                            (j > 0 && other[j - 1] == in) || (j + 1 < other.size() && other[j + 1] == in);
+                        if (beside && !fixed(in) && !ends.count(in)) way_In_For_Tee[line_b].insert(in);
+                    }
+                }
                 // Where the line that ends is laid anew off a held ridge, the
                 // other is laid anew with it: at a ridge node, the way in from
                 // the line's own side may be a node of the other's path (on a
@@ -2809,6 +2832,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 }
             }
         for (Node* stop : stops) blocked.erase(stop);
+        if (way_In_For_Tee.count(k))
+            for (const Node* node : way_In_For_Tee.at(k))
+                if (std::find(stops.begin(), stops.end(), node) == stops.end()) blocked.insert(node);
         const auto closed_Or_Across_Held = [&closed, &across_Held, &line](const Node* a, const Node* b) {
             return closed.count(edge_Key(a, b)) > 0 || across_Held(a, b, line);
         };
