@@ -4000,6 +4000,7 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             double low = 0.0, high = 0.0;
         };
         std::vector<Anchor> anchors = {{position_Key0(path.front())}};
+        std::vector<size_t> anchored = {0};  // where each anchor lies on the path
         std::vector<std::string> names, sliding;  // nodes that cannot slide across, nodes that can
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             const Node* node = path[j];
@@ -4043,10 +4044,12 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
                 }
             }
             anchors.push_back(a);
+            anchored.push_back(j);
             (slides ? sliding : names).push_back(std::to_string(node->get_ID()) + " (" + joined(h.names, ", ") + ")");
         }
         if (names.empty() && sliding.empty()) continue;
         anchors.push_back({position_Key0(path.back())});
+        anchored.push_back(path.size() - 1);
         std::vector<double> s(anchors.size(), 0.0);
         const auto place = [&](size_t i, double v) {
             const Anchor& a = anchors[i];
@@ -4081,6 +4084,44 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         for (size_t j = 1; j < path.size(); ++j) length += distance(position_Key0(path[j - 1]), position_Key0(path[j]));
         const double longer = held_Chords - chords();
         if (!(length > 0.0) || longer <= 1e-4 * length) continue;
+        // The chords between far anchors on a curved surface (a saddle's
+        // held row) run under it and turn off the line's own way at the
+        // crossings: there they can come out shorter where the line already
+        // crosses where it is shortest. What the line itself would gain is
+        // read from its own edges at each crossing node: sliding the
+        // crossing by v along its held line changes the line's length by
+        // g v + h v^2 / 2, with g the difference of the cosines its edges in
+        // and out make with the held line and h the sum of their sines
+        // squared over the runs to the anchors either side (exact for
+        // straight runs), so it would gain g^2 / 2h. Where those gains come
+        // to no more than the least that is told, the line crosses where it
+        // is shortest, and nothing is told.
+        double own = 0.0;
+        for (size_t i = 1; i + 1 < anchors.size(); ++i) {
+            const size_t j = anchored[i];
+            const Point x = position_Key0(path[j]);
+            Point in = minus(x, position_Key0(path[j - 1])), out = minus(position_Key0(path[j + 1]), x);
+            const double in_Length = std::sqrt(dot(in, in)), out_Length = std::sqrt(dot(out, out));
+            double before = 0.0, after = 0.0;
+            for (size_t m = anchored[i - 1] + 1; m <= j; ++m)
+                before += distance(position_Key0(path[m - 1]), position_Key0(path[m]));
+            for (size_t m = j + 1; m <= anchored[i + 1]; ++m)
+                after += distance(position_Key0(path[m - 1]), position_Key0(path[m]));
+            if (!(in_Length > 0.0) || !(out_Length > 0.0) || !(before > 0.0) || !(after > 0.0)) {
+                own = longer;
+                break;
+            }
+            const Point& t = anchors[i].along;
+            const double c_In = dot(in, t) / in_Length, c_Out = dot(out, t) / out_Length;
+            const double g = c_In - c_Out;
+            const double h = (1.0 - c_In * c_In) / before + (1.0 - c_Out * c_Out) / after;
+            if (!(h > 0.0)) {
+                own = longer;
+                break;
+            }
+            own += g * g / (2.0 * h);
+        }
+        if (own <= 1e-4 * length) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
         if (names.empty()) {
             // Every node the line is held at slides across its held line:
