@@ -1674,6 +1674,25 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
             return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 1e-9 * edge;
         });
     };
+    // Whether the chain runs along a ridge at point j (a neighbour of it on
+    // a fold too) where the surface bends smoothly over the ridge (the
+    // triangles at the traced node turned by less than 20 degrees against
+    // one another, as over a held row of a found saddle): there the ridge is
+    // no crease the chain could run under, and its points leave the ridge
+    // as the line straightens. Kept on it, a path traced along the last
+    // edges of a saddle's held row stayed along them to the row's end, four
+    // edges from where the geodesic crosses the row, and its crossing node
+    // had to slide those edges in the form-finding steps (0.43 % long in 6
+    // steps).
+    const auto along_Smooth_Ridge = [&](size_t j) {
+        if (!on_Fold(p[j - 1]) && !on_Fold(p[j + 1])) return false;
+        const auto faces = surface.corner_Faces.find(path[j]);
+        if (faces == surface.corner_Faces.end()) return false;
+        for (const Point& a : faces->second)
+            for (const Point& b : faces->second)
+                if (dot(a, b) < std::cos(20.0 * M_PI / 180.0)) return false;
+        return true;
+    };
     // The best factor for the chain's slowest mode (a line of n points).
     const double omega = 2.0 / (1.0 + std::sin(std::acos(-1.0) / static_cast<double>(n)));
     const size_t sweeps = 100 * n + 1000;
@@ -1686,7 +1705,7 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
             const LineSurface::Nearest near = surface.nearest(target);
             if (near.distance < 0.0) return p;
             Point next = near.point;
-            if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j])) {
+            if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j]) && !along_Smooth_Ridge(j)) {
                 double best = -1.0;
                 for (const Fold& f : folds) {
                     Point at{};
@@ -3977,16 +3996,18 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             if (i != j && crease_At(path[i])) return true;
         return false;
     };
-    // Whether a node lies on the straight line through its two arms (in the
-    // surface as given, to a thousandth of their distance apart).
+    // Whether the held line runs on through a node between its two arms, in
+    // the surface as given: straight, or bending there by no more than 10
+    // degrees, as a held row curved with the surface does (a row of the
+    // found saddle of 16 x 16 squares bends by 3.6 to 5.2 degrees at each
+    // node). Corners of a held line (a ring's) turn far more.
     const auto straight_Through = [](const Node* node, const std::vector<const Node*>& arms) {
         if (arms.size() != 2) return false;
-        const Point a = coords_Of(arms.front()), ab = minus(coords_Of(arms.back()), a);
-        const double span = dot(ab, ab);
-        if (!(span > 0.0)) return false;
-        const Point ax = minus(coords_Of(node), a);
-        const Point off = cross(ax, ab);
-        return std::sqrt(dot(off, off) / span) <= 1e-3 * std::sqrt(span);
+        const Point in = minus(coords_Of(node), coords_Of(arms.front()));
+        const Point out = minus(coords_Of(arms.back()), coords_Of(node));
+        const double lengths = std::sqrt(dot(in, in) * dot(out, out));
+        if (!(lengths > 0.0)) return false;
+        return dot(in, out) >= std::cos(10.0 * M_PI / 180.0) * lengths;
     };
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
@@ -4019,8 +4040,8 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             // (by a hundredth of its ridge's edge or more) is on its way to
             // where the line crosses: the line has not got there in the steps
             // given. Sliding the crossing along the held line stands for
-            // crossing it there where that line runs straight through the
-            // node and the line over no crease. Elsewhere the node is taken
+            // crossing it there where that line runs on through the node
+            // (see straight_Through) and the line over no crease. Elsewhere the node is taken
             // as holding the line.
             const bool slides =
                 slides_Across(node, h) &&
