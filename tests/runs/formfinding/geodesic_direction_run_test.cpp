@@ -610,6 +610,14 @@ std::vector<std::pair<int, int>> listed(std::vector<std::pair<int, int>> lines, 
     return lines;
 }
 
+// The optimized lengths a run of lines in listing `which` (see listed) logs,
+// in the order the lines were first given.
+std::vector<double> lengths_As_Given(const std::string& log, int which) {
+    std::vector<double> lengths = optimized_Lengths(log);
+    if (which & 2) std::reverse(lengths.begin(), lengths.end());
+    return lengths;
+}
+
 }  // namespace
 
 // Two lines from neighbouring nodes of the held rim of the found saddle (see
@@ -658,9 +666,8 @@ TEST(GeodesicDirectionRun, LinesCrossingWithinARowOfTheFoundSaddlesHeldRimAreEac
             SCOPED_TRACE("listing " + std::to_string(which));
             const RunResult r = run(listed(given, which));
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            std::vector<double> lengths = optimized_Lengths(r.out_log);
+            const std::vector<double> lengths = lengths_As_Given(r.out_log, which);
             ASSERT_EQ(lengths.size(), 2u);
-            if (which & 2) std::reverse(lengths.begin(), lengths.end());
             if (which == 0) as_Written = lengths;
             for (size_t k = 0; k < 2; ++k) {
                 EXPECT_NEAR(lengths[k] / alone[k] - 1.0, 0.0, 1e-4) << "line " << k + 1 << ": " << lengths[k];
@@ -719,9 +726,8 @@ TEST(GeodesicDirectionRun, LinesOverAHeldCurvedRowOfAFoundSaddleAreItsGeodesicsW
             tail.insert(tail.find(held) + held.size(), "  TYPE = BC-DIRICHLET 2\n");
             const RunResult r = run_olvex_on(model + tail);
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            std::vector<double> lengths = optimized_Lengths(r.out_log);
+            const std::vector<double> lengths = lengths_As_Given(r.out_log, which);
             ASSERT_EQ(lengths.size(), 2u);
-            if (which & 2) std::reverse(lengths.begin(), lengths.end());
             if (which == 0) as_Written = lengths;
             for (size_t k = 0; k < 2; ++k) {
                 EXPECT_NEAR(lengths[k] / c.geodesic[k] - 1.0, 0.0, 8e-4)
