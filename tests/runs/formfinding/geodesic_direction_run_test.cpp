@@ -610,6 +610,14 @@ std::vector<std::pair<int, int>> listed(std::vector<std::pair<int, int>> lines, 
     return lines;
 }
 
+// The optimized lengths a run of lines in listing `which` (see listed) logs,
+// in the order the lines were first given.
+std::vector<double> lengths_As_Given(const std::string& log, int which) {
+    std::vector<double> lengths = optimized_Lengths(log);
+    if (which & 2) std::reverse(lengths.begin(), lengths.end());
+    return lengths;
+}
+
 }  // namespace
 
 // Two lines from neighbouring nodes of the held rim of the found saddle (see
@@ -658,14 +666,76 @@ TEST(GeodesicDirectionRun, LinesCrossingWithinARowOfTheFoundSaddlesHeldRimAreEac
             SCOPED_TRACE("listing " + std::to_string(which));
             const RunResult r = run(listed(given, which));
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            std::vector<double> lengths = optimized_Lengths(r.out_log);
+            const std::vector<double> lengths = lengths_As_Given(r.out_log, which);
             ASSERT_EQ(lengths.size(), 2u);
-            if (which & 2) std::reverse(lengths.begin(), lengths.end());
             if (which == 0) as_Written = lengths;
             for (size_t k = 0; k < 2; ++k) {
                 EXPECT_NEAR(lengths[k] / alone[k] - 1.0, 0.0, 1e-4) << "line " << k + 1 << ": " << lengths[k];
                 EXPECT_NEAR(lengths[k], as_Written[k], 1e-6) << "line " << k + 1;
             }
+            EXPECT_NE(r.out_log.find("Total number of generated Parts: 4"), std::string::npos) << r.out_log;
+        }
+    }
+}
+
+// Two lines over the found saddle (see saddle; its squares cut by
+// alternating diagonals or all along one) across its row j = n/4 held in
+// DISP_Z, a row curved with the surface: from (n/4, 0) to (3n/4 + 1, n) and
+// from (0, n/2) to (n, n/8). A node held in DISP_Z slides within the surface
+// along its level line, across the row, so each line can reach its geodesic:
+// in 6 steps, in every listing (as given, each line from its other end, the
+// lines in the other order, and both), exit 0, 4 Parts, each line within
+// 0.08 % of the geodesic over the found triangles (polyhedral_geodesic.py,
+// 16 points on each edge) and within 1e-6 of itself as given, and no word of
+// a line held at the row or short of its shortest form. On 16 x 16 squares
+// cut along, the second line was traced along the row's last three edges;
+// kept on the row as it was straightened, it crossed the row four edges
+// from where its geodesic does, and came out 0.43 % long in 6 steps (0.32 %
+// on 32 x 32 squares). Where the lines did cross at their geodesics' nodes
+// (cut alternately), chords between the line's ends and the crossing, which
+// run under the curved surface, told the lines 0.05 % and 0.12 % longer than
+// they would be crossing the row where they are shortest.
+TEST(GeodesicDirectionRun, LinesOverAHeldCurvedRowOfAFoundSaddleAreItsGeodesicsWithNoWordOfBeingHeld) {
+    struct Case {
+        int n;
+        bool along;                     // squares all cut along one diagonal
+        std::array<double, 2> geodesic;  // over the found triangles
+    };
+    const std::vector<Case> cases = {{16, true, {2.343296690, 2.219826018}},  {16, false, {2.343424547, 2.219612204}},
+                                     {32, true, {2.318544473, 2.219659254}},  {32, false, {2.318627951, 2.219503318}},
+                                     {24, true, {2.326595918, 2.219546740}}, {24, false, {2.326657977, 2.219901439}}};
+    const std::regex not_There(R"(Geodesic line \d+ (crosses|did not reach))");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saddle n = " + std::to_string(c.n) + (c.along ? ", cut along" : ", cut alternately"));
+        Grid g = saddle(c.n);
+        if (c.along) g.flipped = nullptr;
+        std::string model;
+        ASSERT_TRUE(found_Saddle(g, model));
+        const int q = c.n / 4;
+        model += "BC-DIRICHLET 2 : SPC-ZERO\n";
+        for (int i = 1; i < c.n; ++i) model += "  NODE " + std::to_string(g.id(i, q)) + " DISP_Z\n";
+        const std::vector<std::pair<int, int>> given = {{g.id(q, 0), g.id(3 * q + 1, c.n)},
+                                                        {g.id(0, 2 * q), g.id(c.n, c.n / 8)}};
+        std::vector<double> as_Written;
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE("listing " + std::to_string(which));
+            std::string lines;
+            for (const auto& l : listed(given, which)) lines += numgeo(2, l.first, l.second);
+            std::string tail = pressed_Tail(lines, 0.0, 6, 60);
+            const std::string held = "  TYPE = BC-DIRICHLET 1\n";
+            tail.insert(tail.find(held) + held.size(), "  TYPE = BC-DIRICHLET 2\n");
+            const RunResult r = run_olvex_on(model + tail);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = lengths_As_Given(r.out_log, which);
+            ASSERT_EQ(lengths.size(), 2u);
+            if (which == 0) as_Written = lengths;
+            for (size_t k = 0; k < 2; ++k) {
+                EXPECT_NEAR(lengths[k] / c.geodesic[k] - 1.0, 0.0, 8e-4)
+                    << "line " << k + 1 << ": " << lengths[k] << " against " << c.geodesic[k];
+                EXPECT_NEAR(lengths[k], as_Written[k], 1e-6) << "line " << k + 1;
+            }
+            for (const std::string& message : r.err_messages())
+                EXPECT_FALSE(std::regex_search(message, not_There)) << message;
             EXPECT_NE(r.out_log.find("Total number of generated Parts: 4"), std::string::npos) << r.out_log;
         }
     }

@@ -1674,6 +1674,25 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
             return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 1e-9 * edge;
         });
     };
+    // Whether the chain runs along a ridge at point j (a neighbour of it on
+    // a fold too) where the surface bends smoothly over the ridge (the
+    // triangles at the traced node turned by less than 20 degrees against
+    // one another, as over a held row of a found saddle): there the ridge is
+    // no crease the chain could run under, and its points leave the ridge
+    // as the line straightens. Kept on it, a path traced along the last
+    // edges of a saddle's held row stayed along them to the row's end, four
+    // edges from where the geodesic crosses the row, and its crossing node
+    // had to slide those edges in the form-finding steps (0.43 % long in 6
+    // steps).
+    const auto along_Smooth_Ridge = [&](size_t j) {
+        if (!on_Fold(p[j - 1]) && !on_Fold(p[j + 1])) return false;
+        const auto faces = surface.corner_Faces.find(path[j]);
+        if (faces == surface.corner_Faces.end()) return false;
+        for (const Point& a : faces->second)
+            for (const Point& b : faces->second)
+                if (dot(a, b) < std::cos(20.0 * M_PI / 180.0)) return false;
+        return true;
+    };
     // The best factor for the chain's slowest mode (a line of n points).
     const double omega = 2.0 / (1.0 + std::sin(std::acos(-1.0) / static_cast<double>(n)));
     const size_t sweeps = 100 * n + 1000;
@@ -1686,7 +1705,7 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
             const LineSurface::Nearest near = surface.nearest(target);
             if (near.distance < 0.0) return p;
             Point next = near.point;
-            if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j])) {
+            if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j]) && !along_Smooth_Ridge(j)) {
                 double best = -1.0;
                 for (const Fold& f : folds) {
                     Point at{};
@@ -4146,16 +4165,18 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             if (i != j && crease_At(path[i])) return true;
         return false;
     };
-    // Whether a node lies on the straight line through its two arms (in the
-    // surface as given, to a thousandth of their distance apart).
+    // Whether the held line runs on through a node between its two arms, in
+    // the surface as given: straight, or bending there by no more than 10
+    // degrees, as a held row curved with the surface does (a row of the
+    // found saddle of 16 x 16 squares bends by 3.6 to 5.2 degrees at each
+    // node). Corners of a held line (a ring's) turn far more.
     const auto straight_Through = [](const Node* node, const std::vector<const Node*>& arms) {
         if (arms.size() != 2) return false;
-        const Point a = coords_Of(arms.front()), ab = minus(coords_Of(arms.back()), a);
-        const double span = dot(ab, ab);
-        if (!(span > 0.0)) return false;
-        const Point ax = minus(coords_Of(node), a);
-        const Point off = cross(ax, ab);
-        return std::sqrt(dot(off, off) / span) <= 1e-3 * std::sqrt(span);
+        const Point in = minus(coords_Of(node), coords_Of(arms.front()));
+        const Point out = minus(coords_Of(arms.back()), coords_Of(node));
+        const double lengths = std::sqrt(dot(in, in) * dot(out, out));
+        if (!(lengths > 0.0)) return false;
+        return dot(in, out) >= std::cos(10.0 * M_PI / 180.0) * lengths;
     };
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
@@ -4169,6 +4190,7 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             double low = 0.0, high = 0.0;
         };
         std::vector<Anchor> anchors = {{position_Key0(path.front())}};
+        std::vector<size_t> anchored = {0};  // where each anchor lies on the path
         std::vector<std::string> names, sliding;  // nodes that cannot slide across, nodes that can
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             const Node* node = path[j];
@@ -4187,8 +4209,8 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             // (by a hundredth of its ridge's edge or more) is on its way to
             // where the line crosses: the line has not got there in the steps
             // given. Sliding the crossing along the held line stands for
-            // crossing it there where that line runs straight through the
-            // node and the line over no crease. Elsewhere the node is taken
+            // crossing it there where that line runs on through the node
+            // (see straight_Through) and the line over no crease. Elsewhere the node is taken
             // as holding the line.
             const bool slides =
                 slides_Across(node, h) &&
@@ -4212,10 +4234,12 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
                 }
             }
             anchors.push_back(a);
+            anchored.push_back(j);
             (slides ? sliding : names).push_back(std::to_string(node->get_ID()) + " (" + joined(h.names, ", ") + ")");
         }
         if (names.empty() && sliding.empty()) continue;
         anchors.push_back({position_Key0(path.back())});
+        anchored.push_back(path.size() - 1);
         std::vector<double> s(anchors.size(), 0.0);
         const auto place = [&](size_t i, double v) {
             const Anchor& a = anchors[i];
@@ -4250,6 +4274,44 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         for (size_t j = 1; j < path.size(); ++j) length += distance(position_Key0(path[j - 1]), position_Key0(path[j]));
         const double longer = held_Chords - chords();
         if (!(length > 0.0) || longer <= 1e-4 * length) continue;
+        // The chords between far anchors on a curved surface (a saddle's
+        // held row) run under it and turn off the line's own way at the
+        // crossings: there they can come out shorter where the line already
+        // crosses where it is shortest. What the line itself would gain is
+        // read from its own edges at each crossing node: sliding the
+        // crossing by v along its held line changes the line's length by
+        // g v + h v^2 / 2, with g the difference of the cosines its edges in
+        // and out make with the held line and h the sum of their sines
+        // squared over the runs to the anchors either side (exact for
+        // straight runs), so it would gain g^2 / 2h. Where those gains come
+        // to no more than the least that is told, the line crosses where it
+        // is shortest, and nothing is told.
+        double own = 0.0;
+        for (size_t i = 1; i + 1 < anchors.size(); ++i) {
+            const size_t j = anchored[i];
+            const Point x = position_Key0(path[j]);
+            Point in = minus(x, position_Key0(path[j - 1])), out = minus(position_Key0(path[j + 1]), x);
+            const double in_Length = std::sqrt(dot(in, in)), out_Length = std::sqrt(dot(out, out));
+            double before = 0.0, after = 0.0;
+            for (size_t m = anchored[i - 1] + 1; m <= j; ++m)
+                before += distance(position_Key0(path[m - 1]), position_Key0(path[m]));
+            for (size_t m = j + 1; m <= anchored[i + 1]; ++m)
+                after += distance(position_Key0(path[m - 1]), position_Key0(path[m]));
+            if (!(in_Length > 0.0) || !(out_Length > 0.0) || !(before > 0.0) || !(after > 0.0)) {
+                own = longer;
+                break;
+            }
+            const Point& t = anchors[i].along;
+            const double c_In = dot(in, t) / in_Length, c_Out = dot(out, t) / out_Length;
+            const double g = c_In - c_Out;
+            const double h = (1.0 - c_In * c_In) / before + (1.0 - c_Out * c_Out) / after;
+            if (!(h > 0.0)) {
+                own = longer;
+                break;
+            }
+            own += g * g / (2.0 * h);
+        }
+        if (own <= 1e-4 * length) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
         if (names.empty()) {
             // Every node the line is held at slides across its held line:
