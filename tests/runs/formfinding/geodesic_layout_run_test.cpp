@@ -2676,12 +2676,12 @@ TEST(GeodesicLayoutRun, ALineFromACornerWhoseNeighboursAreAllHeldLeavesTheHeldRi
 // ridges that a line must keep off, and neither are the nodes beside it,
 // whose held neighbours on the row and the ridge share a diagonal. Two
 // lines whose straight lines over the unfolded slopes cross at that node
-// are each within 1 % of them (the steeper comes out 0.5 % long on 12
-// squares, running an edge along the row and two along the ridge).
+// are each within 1 % of them (the steeper comes out 0.9 % long on 12
+// squares in 6 steps, running two edges along the ridge about the node, and
+// is warned that it did not reach its shortest form; see
+// LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines).
 // Taking the cross and the nodes beside it for meetings of ridges sent the
-// steeper line round the cross, 10.7 % long on 12 squares. (On 24 and 36
-// squares the same lines still end with 255, "Element ... has collapsed",
-// before and after that rule: not yet mended.)
+// steeper line round the cross, 10.7 % long on 12 squares.
 TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
     for (int n : {12}) {
         LineModel m{Surface::tent, n, {LineEnds{{{0, n / 12}, {n, 7 * n / 12}}}, LineEnds{{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}}};
@@ -2718,11 +2718,12 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
 // and each line is within 0.1 % of its unfolded straight line,
 // sqrt(((|xa| + |xb|) / cos 30)^2 + (yb - ya)^2) (a point at x lies |x| /
 // cos 30 from the ridge along its slope), never shorter. Where both
-// straight lines cross at the held node itself, one line must take the two
+// straight lines cross at the held node itself, one line takes the two
 // ridge nodes beside it (of the node's six neighbours two are on the ridge,
-// two on the row, and the lines take two each, in turn round it), which the
-// steps draw onto it slowly: that line may be warned that it did not reach
-// its shortest form, and 30 steps bring both within 0.1 %. The row is
+// two on the row, and the lines take two each, in turn round it; the other
+// line takes the row's), which the steps draw onto it slowly: that line may
+// be warned that it did not reach its shortest form, and 30 steps bring
+// both within 0.1 %. The row is
 // j = n/3; the lines run from (0, n/12) to (n, 7n/12) and from (n/3, 0) to
 // (2n/3, 2n/3), and one column on (on 12 squares the steeper came out 0.5 %
 // long, the flatter warned falsely that it could not slide, and beside the

@@ -965,12 +965,14 @@ bool on_Crease(const Node* node) {
 // most) laid to cross it once, at the ridge node nearest where the line
 // crosses it straight. A path that runs along such a ridge keeps the line on
 // it: its nodes there cannot leave the ridge, and the line bends along it
-// (two lines crossing at the node where a held row meets a held ridge of a
-// tent, one laid along the ridge for two edges, came out 0.5 % long; on
-// finer meshes a trace that crossed the held row and ridge twice ran 19 %
-// long and its step folded a triangle). A path that meets the held nodes
-// joined to such a ridge (a held row crossing it) at several places is laid
-// anew the same way, so that it crosses the held row once too. The ridge
+// (two lines crossing beside the node where a held row meets a held ridge of
+// a tent came out 0.97 % long; on a finer mesh a trace over the held row
+// twice ran 19 % long, and its step folded a triangle). A path that meets
+// the held nodes joined to such a ridge (a held row crossing it) at several
+// places is laid anew the same way, so that it crosses the held row once
+// too. (Where two lines cross at the node where row and ridge meet, one of
+// them still takes the ridge nodes either side of it, which the steps draw
+// onto it: round that node the other line takes the row's.) The ridge
 // node is the one of least sum of straight distances to the line's ends,
 // which is where the line crosses the ridge unfolded between two plane
 // faces; ties go to the node that comes first in (x, y, z) order. The path
