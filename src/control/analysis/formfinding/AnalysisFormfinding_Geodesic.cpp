@@ -1012,6 +1012,21 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
         for (const Node* node : groups[g])
             if (on_Crease(node)) ridge.push_back(node);
         if (ridge.empty()) continue;
+        // A straight ridge only: where held creases turn or meet (a roof's
+        // hips) a line crosses them more than once.
+        const auto farthest = [&ridge](const Point& from) {
+            Point out = from;
+            for (const Node* node : ridge)
+                if (distance(coords_Of(node), from) > distance(out, from)) out = coords_Of(node);
+            return out;
+        };
+        const Point r0 = farthest(coords_Of(ridge.front())), r1 = farthest(r0);
+        const double span = distance(r0, r1);
+        const bool straight = std::all_of(ridge.begin(), ridge.end(), [&](const Node* node) {
+            const Point x = coords_Of(node);
+            return distance(x, r0) + distance(x, r1) <= span * (1.0 + 1e-6);
+        });
+        if (!straight) continue;
         const Point a = coords_Of(lower), b = coords_Of(upper);
         const Node* best = nullptr;
         double least = 0.0;
