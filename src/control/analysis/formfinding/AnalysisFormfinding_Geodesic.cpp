@@ -1348,9 +1348,11 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
             if (t->reaches && !over_Junction(*t) && (!off || better(*t, *off))) off = t;
         if (off) kept = off;
     }
-    // Across a held ridge once, where the line crosses it straight.
+    // Across a held ridge once, where the line crosses it straight. A line
+    // that runs over nodes held in every direction (from a corner of the
+    // held rim, whose neighbours are all held) keeps the path laid for them.
     TracedPath across_Once;
-    if (kept->reaches) {
+    if (kept->reaches && kept->fixed == 0) {
         std::vector<Node*> path = kept->nodes;
         if (!first_Lower) std::reverse(path.begin(), path.end());
         path = across_Held_Ridge_Once(path, held);
