@@ -2850,12 +2850,12 @@ TEST(GeodesicLayoutRun, ALineFromACornerWhoseNeighboursAreAllHeldLeavesTheHeldRi
 // ridges that a line must keep off, and neither are the nodes beside it,
 // whose held neighbours on the row and the ridge share a diagonal. Two
 // lines whose straight lines over the unfolded slopes cross at that node
-// are each within 1 % of them (the steeper comes out 0.5 % long on 12
-// squares, running an edge along the row and two along the ridge).
+// are each within 1 % of them (the steeper comes out 0.9 % long on 12
+// squares in 6 steps, running two edges along the ridge about the node, and
+// is warned that it did not reach its shortest form; see
+// LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines).
 // Taking the cross and the nodes beside it for meetings of ridges sent the
-// steeper line round the cross, 10.7 % long on 12 squares. (On 24 and 36
-// squares the same lines still end with 255, "Element ... has collapsed",
-// before and after that rule: not yet mended.)
+// steeper line round the cross, 10.7 % long on 12 squares.
 TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
     for (int n : {12}) {
         LineModel m{Surface::tent, n, {LineEnds{{{0, n / 12}, {n, 7 * n / 12}}}, LineEnds{{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}}};
@@ -2876,6 +2876,106 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
                 EXPECT_GE(lengths[k], unfolded * (1.0 - 1e-4)) << "line " << k + 1;
                 EXPECT_LE(lengths[k], unfolded * 1.01) << "line " << k + 1 << " against the unfolded line " << unfolded;
             }
+        }
+    }
+}
+
+// Two lines over a held row crossing the tent's held ridge (both held in
+// DISP_Z), their straight lines over the unfolded slopes crossing at the
+// node where row and ridge cross, or beside it. A ridge node slides along
+// the ridge alone, so a line laid along the ridge for two edges or more
+// stays bent there, and a line laid over the row far from where its
+// straight line crosses it was warned that it could not slide there. Each
+// line is laid to cross the ridge once, at the ridge node where its straight
+// line crosses it, or the nearer one: in every listing the run ends with 0,
+// the lines bound their regions, no line is warned that it cannot slide,
+// and each line is within 0.1 % of its unfolded straight line,
+// sqrt(((|xa| + |xb|) / cos 30)^2 + (yb - ya)^2) (a point at x lies |x| /
+// cos 30 from the ridge along its slope), never shorter. Where both
+// straight lines cross at the held node itself, one line takes the two
+// ridge nodes beside it (of the node's six neighbours two are on the ridge,
+// two on the row, and the lines take two each, in turn round it; the other
+// line takes the row's), which the steps draw onto it slowly: that line may
+// be warned that it did not reach its shortest form, and 30 steps bring
+// both within 0.1 %. The row is
+// j = n/3; the lines run from (0, n/12) to (n, 7n/12) and from (n/3, 0) to
+// (2n/3, 2n/3), and one column on (on 12 squares the steeper came out 0.5 %
+// long, the flatter warned falsely that it could not slide, and beside the
+// node 0.97 % long; on 24 squares the steeper was laid over the row twice,
+// 19 % long, and a triangle collapsed); and, flatter and steeper through the
+// node, from (0, n/6) to (n, n/2) and from (5n/12, 0) to (7n/12, 2n/3) on 12
+// squares (on 24 the lengths hold, but the flatter line, laid over the row
+// either side of the node, is still warned falsely that it cannot slide).
+TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines) {
+    struct Case {
+        int n;
+        std::vector<LineEnds> lines;
+        size_t regions;
+        bool at_Node;  // both straight lines cross at the held cross
+    };
+    const auto on = [](int n) {
+        return std::vector<LineEnds>{{{{0, n / 12}, {n, 7 * n / 12}}}, {{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}};
+    };
+    const auto off = [](int n) {
+        return std::vector<LineEnds>{{{{0, n / 12}, {n, 7 * n / 12 + 1}}}, {{{n / 3, 0}, {2 * n / 3 + 1, 2 * n / 3}}}};
+    };
+    const auto angled = [](int n) {
+        return std::vector<LineEnds>{{{{0, n / 6}, {n, n / 2}}}, {{{5 * n / 12, 0}, {7 * n / 12, 2 * n / 3}}}};
+    };
+    const std::vector<Case> cases = {
+        {12, on(12), 3, true},   {12, off(12), 3, false}, {24, on(24), 3, true},
+        {24, off(24), 3, false}, {12, angled(12), 3, true},
+    };
+    const std::regex not_Reached(R"(Geodesic line (\d+) did not reach its shortest form)");
+    for (const Case& c : cases) {
+        LineModel m{Surface::tent, c.n, c.lines};
+        m.held_Row = c.n / 3;
+        const Grid g = line_Grid(m);
+        std::vector<double> unfolded;
+        for (const LineEnds& l : c.lines) {
+            const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+            unfolded.push_back(std::hypot((std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0), b[1] - a[1]));
+        }
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE("n = " + std::to_string(c.n) + ends_Named(c.lines) + ", " + kListings[which]);
+            const std::vector<LineEnds> lines = listing(c.lines, which);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_FALSE(in_Err(r, "which cannot slide along")) << r.out_err;
+            EXPECT_EQ(part_Sizes(r.out_log).size(), c.regions);
+            std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            std::set<size_t> warned;  // by the lines as given
+            for (auto it = std::sregex_iterator(r.out_err.begin(), r.out_err.end(), not_Reached);
+                 it != std::sregex_iterator(); ++it) {
+                const size_t k = static_cast<size_t>(std::stoi((*it)[1]) - 1);
+                warned.insert(which & 2 ? 1 - k : k);
+            }
+            if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE("line " + std::to_string(k + 1) + ", " + num(lengths[k]) + " against " + num(unfolded[k]));
+                EXPECT_GE(lengths[k], unfolded[k] * (1.0 - 1e-4));
+                if (lengths[k] > unfolded[k] * (1.0 + 1e-3)) {
+                    EXPECT_TRUE(c.at_Node);
+                    EXPECT_TRUE(warned.count(k)) << r.out_err;
+                }
+            }
+            if (which == 0) {
+                first = lengths;
+                if (!warned.empty()) {
+                    LineModel longer = m;
+                    longer.steps = 30;
+                    const RunResult more = run_Lines(longer, lines);
+                    ASSERT_EQ(more.exit_status, 0) << more.out_err;
+                    const std::vector<double> reached = logged(more.out_log, "Length of optimized geodesic line:");
+                    ASSERT_EQ(reached.size(), 2u);
+                    for (size_t k = 0; k < 2; ++k)
+                        EXPECT_NEAR(reached[k] / unfolded[k] - 1.0, 0.0, 1e-3) << "line " << k + 1 << ", 30 steps";
+                }
+                continue;
+            }
+            for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
         }
     }
 }

@@ -940,6 +940,120 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
     return path;
 }
 
+// Whether the membrane triangles at a node turn by more than 20 degrees
+// against one another: the node lies on a crease of the surface (a ridge).
+bool on_Crease(const Node* node) {
+    std::vector<Point> normals;
+    for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+        if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
+        const Point a = coords_Of(element->get_Nodes()[0]), b = coords_Of(element->get_Nodes()[1]),
+                    c = coords_Of(element->get_Nodes()[2]);
+        const Point u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        Point n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = distance(n, {0.0, 0.0, 0.0});
+        if (!(length > 0.0)) continue;
+        for (double& x : n) x /= length;
+        for (const Point& m : normals)
+            if (m[0] * n[0] + m[1] * n[1] + m[2] * n[2] < std::cos(20.0 * M_PI / 180.0)) return true;
+        normals.push_back(n);
+    }
+    return false;
+}
+
+// The path of a line that crosses a held ridge (nodes held in some
+// directions on a crease of the surface, which slide along the ridge at
+// most) laid to cross it once, at the ridge node nearest where the line
+// crosses it straight. A path that runs along such a ridge keeps the line on
+// it: its nodes there cannot leave the ridge, and the line bends along it
+// (two lines crossing beside the node where a held row meets a held ridge of
+// a tent came out 0.97 % long; on a finer mesh a trace over the held row
+// twice ran 19 % long, and its step folded a triangle). A path that meets
+// the held nodes joined to such a ridge (a held row crossing it) at several
+// places is laid anew the same way, so that it crosses the held row once
+// too. (Where two lines cross at the node where row and ridge meet, one of
+// them still takes the ridge nodes either side of it, which the steps draw
+// onto it: round that node the other line takes the row's.) The ridge
+// node is the one of least sum of straight distances to the line's ends,
+// which is where the line crosses the ridge unfolded between two plane
+// faces; ties go to the node that comes first in (x, y, z) order. The path
+// runs from `lower` (its end that comes first in (x, y, z) order) to the
+// other end, by the routes nearest the straight lines to and from that node
+// that pass no other node of the ridge (see least_Held_Path). A line that
+// lies along the ridge (the node on the straight line between its ends)
+// keeps its path. Empty where the path is kept.
+std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
+                                          const std::map<const Node*, Held>& held) {
+    if (path.size() < 3) return {};
+    Node* lower = path.front();
+    Node* upper = path.back();
+    // The held nodes joined by edges to the path's inner held nodes, group by
+    // group, in the order the path meets them.
+    std::unordered_map<const Node*, int> group_Of;
+    std::vector<std::vector<const Node*>> groups;
+    for (size_t j = 1; j + 1 < path.size(); ++j) {
+        if (!partly_Held(held, path[j]) || group_Of.count(path[j])) continue;
+        const int g = static_cast<int>(groups.size());
+        groups.emplace_back(1, path[j]);
+        group_Of[path[j]] = g;
+        for (size_t q = 0; q < groups[g].size(); ++q)
+            for (Node* next : partly_Held_Neighbours(held, groups[g][q]))
+                if (next != lower && next != upper && group_Of.emplace(next, g).second) groups[g].push_back(next);
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        // How many of the path's inner nodes are in the group: one is a
+        // crossing the node slides to where the line crosses.
+        int met = 0;
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            auto it = group_Of.find(path[j]);
+            if (it != group_Of.end() && it->second == static_cast<int>(g)) ++met;
+        }
+        if (met < 2) continue;
+        std::vector<const Node*> ridge;
+        for (const Node* node : groups[g])
+            if (on_Crease(node)) ridge.push_back(node);
+        if (ridge.empty()) continue;
+        // A straight ridge only: where held creases turn or meet (a roof's
+        // hips) a line crosses them more than once.
+        const auto farthest = [&ridge](const Point& from) {
+            Point out = from;
+            for (const Node* node : ridge)
+                if (distance(coords_Of(node), from) > distance(out, from)) out = coords_Of(node);
+            return out;
+        };
+        const Point r0 = farthest(coords_Of(ridge.front())), r1 = farthest(r0);
+        const double span = distance(r0, r1);
+        const bool straight = std::all_of(ridge.begin(), ridge.end(), [&](const Node* node) {
+            const Point x = coords_Of(node);
+            return distance(x, r0) + distance(x, r1) <= span * (1.0 + 1e-6);
+        });
+        if (!straight) continue;
+        const Point a = coords_Of(lower), b = coords_Of(upper);
+        const Node* best = nullptr;
+        double least = 0.0;
+        for (const Node* node : ridge) {
+            const double sum = distance(a, coords_Of(node)) + distance(coords_Of(node), b);
+            if (!best || sum < least * (1.0 - 1e-9) || (!(sum > least * (1.0 + 1e-9)) && comes_First(node, best))) {
+                if (!best || sum < least) least = sum;
+                best = node;
+            }
+        }
+        if (!(least > distance(a, b) * (1.0 + 1e-6))) continue;
+        std::unordered_set<const Node*> others(ridge.begin(), ridge.end());
+        others.erase(best);
+        Node* via = const_cast<Node*>(best);
+        std::vector<Node*> first = least_Held_Path(lower, via, others);
+        std::vector<Node*> second = least_Held_Path(via, upper, others);
+        if (first.empty() || second.empty()) continue;
+        std::vector<Node*> out = first;
+        out.insert(out.end(), second.begin() + 1, second.end());
+        std::unordered_set<const Node*> seen;
+        bool simple = true;
+        for (const Node* node : out) simple = simple && seen.insert(node).second;
+        if (simple && out != path) return out;
+    }
+    return {};
+}
+
 // The path of a line taken off the edges of the other lines' paths. Two
 // lines that cross run through one point; paths that share an edge would
 // hold both lines on both of its nodes, and each line would bend there
@@ -1233,6 +1347,20 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
         for (const TracedPath* t : {&c, &d})
             if (t->reaches && !over_Junction(*t) && (!off || better(*t, *off))) off = t;
         if (off) kept = off;
+    }
+    // Across a held ridge once, where the line crosses it straight. A line
+    // that runs over nodes held in every direction (from a corner of the
+    // held rim, whose neighbours are all held) keeps the path laid for them.
+    TracedPath across_Once;
+    if (kept->reaches && kept->fixed == 0) {
+        std::vector<Node*> path = kept->nodes;
+        if (!first_Lower) std::reverse(path.begin(), path.end());
+        path = across_Held_Ridge_Once(path, held);
+        if (!path.empty()) {
+            if (!first_Lower) std::reverse(path.begin(), path.end());
+            across_Once = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
+            if (across_Once.reaches && across_Once.fixed <= kept->fixed) kept = &across_Once;
+        }
     }
     warnings.insert(warnings.end(), kept->warnings.begin(), kept->warnings.end());
     // Off the paths of the lines before it and of the lines given node by
