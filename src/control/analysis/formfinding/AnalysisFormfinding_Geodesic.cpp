@@ -1734,15 +1734,16 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
         return true;
     };
     if (!relax(p)) return p;
-    // A chain drawn tight against a peak (within a twentieth of an edge of
-    // it) runs round it on the side the path was traced on, which may be
-    // the longer: it is put at the peak and relaxed once more from there,
-    // and kept where that is shorter by 0.01 % or more.
+    // A chain drawn against a peak (points of it within an edge of the
+    // peak) runs round it on the side the path was traced on, which may be
+    // the longer: those points are put at the peak and the chain relaxed
+    // once more from there, and kept where that is shorter by 0.01 % or
+    // more.
     std::vector<Point> again = p;
     bool tight = false;
     for (size_t j = 1; j + 1 < n; ++j)
         for (const Point& peak : peaks)
-            if (!(stays && stays(path[j])) && distance(again[j], peak) < 0.05 * edge) {
+            if (!(stays && stays(path[j])) && distance(again[j], peak) < edge) {
                 again[j] = peak;
                 tight = true;
             }
