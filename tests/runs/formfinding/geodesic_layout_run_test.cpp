@@ -2682,6 +2682,57 @@ TEST(GeodesicLayoutRun, LinesOverHeldHipsAreTheirShortestWayOverTheFacesOrSayHow
     }
 }
 
+// A line over the roof whose path was traced past the apex on the side
+// away from its shortest way (from the left slope to the right one, its
+// ends either side of the row through the apex) is straightened round the
+// apex on that side, drawn against the apex, where the four hips meet and
+// no geodesic runs: it was laid over the apex, which its holds keep in
+// place, and came out 1.2 % to 2.1 % longer than the shortest way over the
+// faces through hip nodes. Each line is now no more than 0.1 % longer than
+// that way (over_Roof through the nodes of its roof, the shorter way round
+// the apex of the two), never shorter than the shortest way over the faces,
+// and where the run warns that it crosses held ridges at nodes that cannot
+// slide along them, the figure it gives is its excess over that shortest
+// way within 0.01 points of a per cent; two Parts, one length (1e-6) in
+// every listing. Roofs of 12 to 36 squares, their hips held in DISP_Z, and
+// the line of the roof of 16 turned a quarter (bottom slope to top slope);
+// the same lines with the hips held in DISP_X and DISP_Y.
+TEST(GeodesicLayoutRun, ALineTracedPastTheRoofsApexTakesTheShorterWayRoundIt) {
+    const std::vector<LineEnds> lines = {{{{0, 7}, {16, 11}}}, {{{7, 0}, {11, 16}}}, {{{0, 5}, {12, 8}}},
+                                         {{{0, 11}, {24, 16}}}, {{{0, 16}, {36, 24}}}};
+    std::vector<LineModel> models;
+    for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
+        for (const LineEnds& l : lines)
+            models.push_back({Surface::roof, std::max(l[1][0], l[1][1]), {l}, Cut::own, held});
+    const std::regex warned(R"(Geodesic line 1 crosses .* the line is ([0-9.]+) % longer)");
+    for (const LineModel& m : models) {
+        const Grid g = line_Grid(m);
+        const LineEnds& l = m.lines.front();
+        const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+        const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+        double first = -1.0;
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", line" +
+                         ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, listing(m.lines, which));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 1u);
+            EXPECT_LE(lengths[0], through_Nodes * (1.0 + 1e-3)) << "against " << through_Nodes << " through hip nodes";
+            EXPECT_GE(lengths[0], faces * (1.0 - 1e-4)) << "against " << faces << " over the faces";
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) {
+                    EXPECT_NEAR(std::stod(match[1]), 100.0 * (lengths[0] / faces - 1.0), 0.01) << message;
+                }
+            }
+            EXPECT_EQ(part_Sizes(r.out_log).size(), 2u);
+            if (which == 0) first = lengths[0];
+            EXPECT_NEAR(lengths[0], first, 1e-6);
+        }
+    }
+}
+
 namespace {
 
 // The grid nodes sharing an edge with node p of a model's grid, by the

@@ -1812,8 +1812,8 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
     // edges from where the geodesic crosses the row, and its crossing node
     // had to slide those edges in the form-finding steps (0.43 % long in 6
     // steps).
-    const auto along_Smooth_Ridge = [&](size_t j) {
-        if (!on_Fold(p[j - 1]) && !on_Fold(p[j + 1])) return false;
+    const auto along_Smooth_Ridge = [&](const std::vector<Point>& q, size_t j) {
+        if (!on_Fold(q[j - 1]) && !on_Fold(q[j + 1])) return false;
         const auto faces = surface.corner_Faces.find(path[j]);
         if (faces == surface.corner_Faces.end()) return false;
         for (const Point& a : faces->second)
@@ -1821,34 +1821,85 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
                 if (dot(a, b) < std::cos(20.0 * M_PI / 180.0)) return false;
         return true;
     };
+    // The peaks: nodes where three arms of the ridges or more meet and the
+    // angles of the triangles round them fall short of a full turn by a
+    // degree or more (a roof's apex; where a held row crosses a tent's ridge
+    // the faces unfold flat about it, and lines run straight through). No
+    // geodesic runs over a peak, and no fold a point on it lies on leads
+    // the line past it: the point leaves the ridges there for the surface
+    // point nearest the middle of its neighbours, and slides on from there.
+    std::vector<Point> peaks;
+    {
+        std::map<Point, int> arms;
+        for (const Fold& f : folds)
+            for (const Point& end : f) ++arms[end];
+        for (const auto& [x, count] : arms) {
+            if (count < 3) continue;
+            double turn = 0.0;
+            for (const std::array<Point, 3>& t : surface.triangles)
+                for (size_t a = 0; a < 3; ++a) {
+                    if (distance(t[a], x) > 1e-9 * edge) continue;
+                    const Point u = minus(t[(a + 1) % 3], x), v = minus(t[(a + 2) % 3], x);
+                    const double uv = std::sqrt(dot(u, u) * dot(v, v));
+                    if (uv > 0.0) turn += std::acos(std::min(1.0, std::max(-1.0, dot(u, v) / uv)));
+                }
+            if (turn > 0.0 && turn < 2.0 * M_PI - M_PI / 180.0) peaks.push_back(x);
+        }
+    }
+    const auto at_Junction = [&](const Point& x) {
+        return std::any_of(peaks.begin(), peaks.end(), [&](const Point& peak) { return distance(x, peak) < 1e-9 * edge; });
+    };
     // The best factor for the chain's slowest mode (a line of n points).
     const double omega = 2.0 / (1.0 + std::sin(std::acos(-1.0) / static_cast<double>(n)));
     const size_t sweeps = 100 * n + 1000;
-    for (size_t sweep = 0; sweep < sweeps; ++sweep) {
-        double moved = 0.0;
-        for (size_t j = 1; j + 1 < n; ++j) {
-            if (stays && stays(path[j])) continue;
-            Point target{};
-            for (int c = 0; c < 3; ++c) target[c] = p[j][c] + omega * (0.5 * (p[j - 1][c] + p[j + 1][c]) - p[j][c]);
-            const LineSurface::Nearest near = surface.nearest(target);
-            if (near.distance < 0.0) return p;
-            Point next = near.point;
-            if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j]) && !along_Smooth_Ridge(j)) {
-                double best = -1.0;
-                for (const Fold& f : folds) {
-                    Point at{};
-                    if (!unfolded_Crossing(f, p[j - 1], p[j + 1], at)) continue;
-                    if (best < 0.0 || distance(at, p[j]) < best) {
-                        best = distance(at, p[j]);
-                        next = at;
+    const auto relax = [&](std::vector<Point>& p) {
+        for (size_t sweep = 0; sweep < sweeps; ++sweep) {
+            double moved = 0.0;
+            for (size_t j = 1; j + 1 < n; ++j) {
+                if (stays && stays(path[j])) continue;
+                Point target{};
+                for (int c = 0; c < 3; ++c) target[c] = p[j][c] + omega * (0.5 * (p[j - 1][c] + p[j + 1][c]) - p[j][c]);
+                const LineSurface::Nearest near = surface.nearest(target);
+                if (near.distance < 0.0) return false;
+                Point next = near.point;
+                if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j]) && !along_Smooth_Ridge(p, j) && !at_Junction(p[j])) {
+                    double best = -1.0;
+                    for (const Fold& f : folds) {
+                        Point at{};
+                        if (!unfolded_Crossing(f, p[j - 1], p[j + 1], at)) continue;
+                        if (best < 0.0 || distance(at, p[j]) < best) {
+                            best = distance(at, p[j]);
+                            next = at;
+                        }
                     }
                 }
+                moved = std::max(moved, distance(next, p[j]));
+                p[j] = next;
             }
-            moved = std::max(moved, distance(next, p[j]));
-            p[j] = next;
+            if (moved < 1e-4 * edge) break;
         }
-        if (moved < 1e-4 * edge) break;
-    }
+        return true;
+    };
+    if (!relax(p)) return p;
+    // A chain drawn against a peak (points of it within an edge of the
+    // peak) runs round it on the side the path was traced on, which may be
+    // the longer: those points are put at the peak and the chain relaxed
+    // once more from there, and kept where that is shorter by 0.01 % or
+    // more.
+    std::vector<Point> again = p;
+    bool tight = false;
+    for (size_t j = 1; j + 1 < n; ++j)
+        for (const Point& peak : peaks)
+            if (!(stays && stays(path[j])) && distance(again[j], peak) < edge) {
+                again[j] = peak;
+                tight = true;
+            }
+    const auto length = [](const std::vector<Point>& q) {
+        double sum = 0.0;
+        for (size_t j = 1; j < q.size(); ++j) sum += distance(q[j - 1], q[j]);
+        return sum;
+    };
+    if (tight && relax(again) && length(again) < (1.0 - 1e-4) * length(p)) return again;
     return p;
 }
 
