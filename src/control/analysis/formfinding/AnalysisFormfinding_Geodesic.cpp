@@ -82,6 +82,12 @@ enum CutState { kFree = 0, kFirstSide = 1, kSecondSide = 2, kReached = 3, kBound
 
 using Point = std::array<double, 3>;
 
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Point cross(const Point& a, const Point& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
 void refuse_Line_Through_Mixed_Pair(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
                                     const std::vector<std::vector<Node*>>& lines);
 void refuse_Folding_Layout(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
@@ -948,13 +954,12 @@ bool on_Crease(const Node* node) {
         if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
         const Point a = coords_Of(element->get_Nodes()[0]), b = coords_Of(element->get_Nodes()[1]),
                     c = coords_Of(element->get_Nodes()[2]);
-        const Point u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        Point n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        const double length = distance(n, {0.0, 0.0, 0.0});
+        Point n = cross(minus(b, a), minus(c, a));
+        const double length = std::sqrt(dot(n, n));
         if (!(length > 0.0)) continue;
         for (double& x : n) x /= length;
         for (const Point& m : normals)
-            if (m[0] * n[0] + m[1] * n[1] + m[2] * n[2] < std::cos(20.0 * M_PI / 180.0)) return true;
+            if (dot(m, n) < std::cos(20.0 * M_PI / 180.0)) return true;
         normals.push_back(n);
     }
     return false;
@@ -1470,9 +1475,6 @@ void AnalysisFormfinding::warn_Given_Lines_Sharing_Edges() {
 // ---------------------------------------------------------------- optimization
 
 namespace {
-
-Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Barycentric weights (of a, b and c) of the point of the triangle
 // (a, b, c) nearest to p, found by the region of the triangle's plane that p
@@ -3461,10 +3463,6 @@ Point at_Arc(const std::vector<Point>& p, double s) {
         s -= length;
     }
     return p.empty() ? Point{0.0, 0.0, 0.0} : p.front();
-}
-
-Point cross(const Point& a, const Point& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 // The form-finding steps slide every inner node of a line across to the
