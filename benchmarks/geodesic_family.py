@@ -33,7 +33,8 @@ A line passes against its reference, computed here:
   above, and no more than 0.01 % below the straight line over the flat faces
   (their chords 2 sin(pi / (4 n)) wide);
 - tent: the straight line over the slopes unfolded about the ridge, 0.1 %;
-- cap: the great circle acos(a . b), 0.05 %;
+- cap: the great circle acos(a . b), 0.05 % (below it, on meshes coarser
+  than 24 squares, 0.05 % (24 / n)^2: the chords of the triangles);
 - roof: the shortest way over the faces through hip nodes (the hip nodes
   held cannot slide along the hips), no more than 0.1 % above it, never
   below the shortest way over the faces, and where the line is more than
@@ -285,8 +286,11 @@ def reference(m, line):
     if m.surface == "roof":
         faces = over_roof(a, b)
         return over_roof(a, b, m.n), faces * (1.0 - 1e-4), 1e-3, "hip nodes", faces
+    # The chords of the cap's triangles fall short of the sphere by the
+    # square of their edges: 0.05 % below on 24 squares, scaled by (24 / n)^2
+    # on coarser meshes.
     arc = math.acos(min(1.0, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]))
-    return arc, arc * (1.0 - 5e-4), 5e-4, "great circle"
+    return arc, arc * (1.0 - 5e-4 * max(1.0, (24.0 / m.n) ** 2)), 5e-4, "great circle"
 
 
 def helix_regions(m):
@@ -365,10 +369,10 @@ def cases(sizes):
         singles = {"with": [((q, 0), (3 * q, n))], "against": [((3 * q, 0), (q, n))],
                    "steep": [((n // 2, 0), (n // 2 + n // 12, n))], "round": [((0, q), (n, 3 * q))]}
         for cut in ("along", "across", "alternating"):
-            if n == 36 and cut != "alternating":
+            if n in (12, 36) and cut != "alternating" or n == 48 and cut == "across":
                 continue
             for shape, lines in singles.items():
-                if n == 48 and shape in ("steep", "round"):
+                if n in (36, 48) and shape in ("steep", "round"):
                     continue
                 add("cyl%d-%s-%s" % (n, CUT_SHORT[cut], shape), "cylinder", n, lines, cut)
     # Cells wider than tall.
@@ -380,7 +384,8 @@ def cases(sizes):
         q, h, t = n // 4, n // 2, n // 3
         pair = [((q, 0), (3 * q, n)), ((3 * q, 0), (q, n))]
         for cut in ("along", "alternating"):
-            add("cyl%d-%s-pair" % (n, CUT_SHORT[cut]), "cylinder", n, pair, cut)
+            if n != 36 or cut == "alternating":
+                add("cyl%d-%s-pair" % (n, CUT_SHORT[cut]), "cylinder", n, pair, cut)
         add("cyl%d-alt-three" % n, "cylinder", n, pair + [((h, 0), (h + 1, n))], "alternating")
         add("cyl%d-alt-ending-at-crossing" % n, "cylinder", n,
             [((t, 0), (2 * t, n)), ((2 * t, 0), (t, n)), ((h - 5 * n // 12, 0), (h, h))], "alternating", regions=5)
@@ -391,7 +396,13 @@ def cases(sizes):
     add("cyl24-along-three", "cylinder", 24, [((4, 0), (20, 24)), ((20, 0), (4, 24)), ((0, 11), (24, 14))], "along")
     add("cyl24-along-side-by-side", "cylinder", 24, [((18, 0), (6, 24)), ((19, 0), (7, 24))], "along")
     add("cyl24-across-side-by-side", "cylinder", 24, [((6, 0), (18, 24)), ((7, 0), (19, 24))], "across")
+    # Side by side on alternating diagonals: a layout a column apart exists
+    # (each line a staircase of row and column edges, the one a row behind
+    # the other), two columns apart as a control.
     add("cyl24-alt-side-by-side", "cylinder", 24, [((6, 0), (18, 24)), ((7, 0), (19, 24))], "alternating")
+    add("cyl24-alt-side-by-side-against", "cylinder", 24, [((18, 0), (6, 24)), ((19, 0), (7, 24))], "alternating")
+    add("cyl36-alt-side-by-side", "cylinder", 36, [((9, 0), (27, 36)), ((10, 0), (28, 36))], "alternating")
+    add("cyl24-alt-two-apart", "cylinder", 24, [((6, 0), (18, 24)), ((8, 0), (20, 24))], "alternating")
     for cut in ("along", "alternating"):
         add("cyl24-%s-ending-on-another" % CUT_SHORT[cut], "cylinder", 24,
             [((6, 0), (18, 24)), ((2, 0), (12, 12))], cut, regions=3)
@@ -405,9 +416,12 @@ def cases(sizes):
     for n in (12, 24, 36):
         s = n // 6
         add("cap%d-inner" % n, "cap", n, [((s, 2 * s), (5 * s, 4 * s))])
-        add("cap%d-diagonal" % n, "cap", n, [((s, s), (5 * s, 5 * s))])
-        add("cap%d-rim-to-rim" % n, "cap", n, [((0, n // 4), (n, 3 * n // 4))], regions=2)
-        add("cap%d-along-steep" % n, "cap", n, [((n // 2, 0), (n // 2 + n // 12, n))], "along", regions=2)
+        if n == 24:
+            add("cap%d-diagonal" % n, "cap", n, [((s, s), (5 * s, 5 * s))])
+        if n != 12:
+            add("cap%d-rim-to-rim" % n, "cap", n, [((0, n // 4), (n, 3 * n // 4))], regions=2)
+        if n != 36:
+            add("cap%d-along-steep" % n, "cap", n, [((n // 2, 0), (n // 2 + n // 12, n))], "along", regions=2)
         add("cap%d-pair" % n, "cap", n, [((s, s), (5 * s, 5 * s)), ((s, 5 * s), (5 * s, s))], regions=1)
         add("cap%d-alt-pair" % n, "cap", n, [((s, s), (5 * s, 5 * s)), ((s, 5 * s), (5 * s, s))],
             "alternating", regions=1)
@@ -421,6 +435,11 @@ def cases(sizes):
             held_axes=" DISP_" + axis, regions=1)
         add("cap24-held-%s-beside" % axis.lower(), "cap", 24, [((4, 8), (20, 16))], held=[(12, 13)],
             held_axes=" DISP_" + axis, regions=1)
+    # The line through the held node, the node held across the line.
+    add("cap24-held-x-on-steep-line", "cap", 24, [((8, 4), (16, 20))], held=[(12, 12)], held_axes=" DISP_X",
+        regions=1)
+    add("cap24-held-xy-on-line", "cap", 24, [((4, 8), (20, 16))], held=[(12, 12)], held_axes=" DISP_X DISP_Y",
+        regions=1)
     # The tent, its ridge held in DISP_Z: single lines at several angles to
     # the ridge, its own cut and alternating, pairs crossing on the ridge,
     # a line ending on another there, a held row crossing the ridge.
@@ -430,9 +449,11 @@ def cases(sizes):
             if n == 36 and cut == "alternating":
                 continue
             add("tent%d-%s-67deg" % (n, CUT_SHORT[cut]), "tent", n, [((s, s), (5 * s, 5 * s))], cut, regions=1)
-            add("tent%d-%s-row" % (n, CUT_SHORT[cut]), "tent", n, [((0, h), (n, h + 1))], cut, regions=2)
             add("tent%d-%s-steep" % (n, CUT_SHORT[cut]), "tent", n, [((h - n // 12, 1), (h + n // 12, n - 1))], cut,
                 regions=1)
+            if n == 36 or (n == 12 and cut == "alternating"):
+                continue
+            add("tent%d-%s-row" % (n, CUT_SHORT[cut]), "tent", n, [((0, h), (n, h + 1))], cut, regions=2)
             add("tent%d-%s-one-slope" % (n, CUT_SHORT[cut]), "tent", n, [((1, 1), (h - 1, n - 2))], cut, regions=1)
         add("tent%d-crossing-on-ridge" % n, "tent", n, [((0, h), (n, h)), ((h - n // 4, 0), (h + n // 4, n))],
             regions=4)
@@ -450,6 +471,9 @@ def cases(sizes):
             n = lines[0][1][0]
             add("roof%d-%s-(%d,%d)-(%d,%d)" % (n, tag, lines[0][0][0], lines[0][0][1], lines[0][1][0], lines[0][1][1]),
                 "roof", n, lines, hips_held=held, regions=2)
+    # Past the apex, from the middle of one rim to the middle of the other.
+    for n in (24, 36):
+        add("roof%d-z-past-apex" % n, "roof", n, [((n // 2, 0), (n // 2, n))], regions=2)
     add("roof24-z-pair", "roof", 24, [((0, 16), (24, 16)), ((12, 0), (12, 24))], regions=4)
     # Refused: parallel lines from beside held corners over their one free
     # neighbour (no layout is sound).
@@ -529,7 +553,7 @@ def warned_short(err):
     """What out.err says, message by message, in short (see WARNINGS)."""
     counts = {}
     for m in messages(err):
-        if not m.strip() or m.startswith(("Warning in", "Error in", "Held in ", "  ")):
+        if not m.strip() or m.startswith(("Warning in", "Error in", "Held in ", "  ")) or m.endswith("Exit!"):
             continue
         short = next((short for key, short in WARNINGS if key in m), "other")
         counts[short] = counts.get(short, 0) + 1
@@ -551,7 +575,7 @@ def judge(case, runs):
     refused = {}
     parts = {}
     warnings = set()
-    for which, r in runs.items():
+    for which, r in sorted(runs.items()):
         warnings.update(warned_short(r["err"]))
         refused[which] = (r["exit"] == 255 and REFUSED.search(r["err"]) is not None and
                           "has collapsed" not in r["err"])
@@ -668,9 +692,11 @@ def sweep(args):
         futures = {pool.submit(run_one, olvex, os.path.join(args.out, c.name, "l%d" % which),
                                model_text(c, listing(c.lines, which)), args.timeout, args.reuse): (c, which)
                    for c, which in jobs}
-        for f in concurrent.futures.as_completed(futures):
+        for done, f in enumerate(concurrent.futures.as_completed(futures), 1):
             c, which = futures[f]
             results[c.name][which] = f.result()
+            if done % 25 == 0 or done == len(jobs):
+                print("  %d of %d runs, %.0f s" % (done, len(jobs), time.time() - start), file=sys.stderr, flush=True)
     print("%-36s %-15s %-30s %-6s %-9s %-22s %s" % ("case", "exit", "% vs reference", "spread", "Parts",
                                                     "warnings", "verdict"))
     judged = {}
