@@ -461,8 +461,8 @@ def cases(sizes):
     add("tent24-alt-crossing-beside-ridge", "tent", 24, [((0, 12), (24, 13)), ((8, 0), (16, 24))], "alternating",
         regions=4)
     for n in (12, 24):
-        add("tent%d-held-row" % n, "tent", n, [((0, n // 12), (n, 7 * n // 12)), ((n // 3, 0), (2 * n // 3, 2 * n // 3))],
-            held_row=n // 3, regions=3)
+        add("tent%d-held-row" % n, "tent", n,
+            [((0, n // 12), (n, 7 * n // 12)), ((n // 3, 0), (2 * n // 3, 2 * n // 3))], held_row=n // 3, regions=3)
     # The roof, its hips held in DISP_Z or DISP_X DISP_Y.
     for held in (" DISP_Z", " DISP_X DISP_Y"):
         tag = "z" if held == " DISP_Z" else "xy"
@@ -533,13 +533,13 @@ LENGTH = re.compile(r"Length of optimized geodesic line:\s+(\S+)")
 PART = re.compile(r"Number of elements in Part \d+:\s+(\d+)")
 NOT_REACHED = re.compile(r"Geodesic line (\d+) did not reach its (?:shortest form|geodesic)")
 LONGER = re.compile(r"Geodesic line (\d+) crosses .*? the line is ([0-9.]+) % longer")
-HELD = re.compile(r"Geodesic line (\d+) runs over")
 # A refusal: the error of the line run, naming lines (a collapsed element is
 # no refusal).
 REFUSED = re.compile(r"Error in AnalysisFormfinding::\w+:\n(?:\d\d:\d\d:\d\d (?:\([^)]*\) )?)?Geodesic line")
 # Short names of what out.err says.
-WARNINGS = [("Geodesic lines ", "refusal"), ("did not reach", "short"), ("crosses held ridges", "ridge%"), ("runs over", "held"),
-            ("cannot slide", "noslide"), ("drawn across a ridge", "drawn"), ("moved out of its surface", "offsurf"),
+WARNINGS = [("Geodesic lines ", "refusal"), ("did not reach", "short"), ("crosses held ridges", "ridge%"),
+            ("runs over", "held"), ("cannot slide", "noslide"), ("drawn across a ridge", "drawn"),
+            ("moved out of its surface", "offsurf"),
             ("has collapsed", "collapsed")]
 # Said of a smooth surface, these are false.
 FALSE_ON_SMOOTH = ("held", "noslide", "drawn", "offsurf", "ridge%")
@@ -567,7 +567,8 @@ def given_index(which, k, count):
 
 
 def judge(case, runs):
-    """The verdict of a case from its runs by listing, and its row."""
+    """The verdict of a case from its runs (listing -> run) and what it
+    rests on."""
     count = len(case.lines)
     refs = [reference(case, l) for l in case.lines]
     reasons, warned_lines = [], set()
@@ -632,7 +633,8 @@ def judge(case, runs):
         for k in range(count):
             vs = [ls[k] for ls in lengths.values()]
             spread.append(max(vs) - min(vs))
-        if len(lengths) == len(runs) and max(spread) > 1e-6:
+        # The log gives six decimals: 1e-6 apart is one in the last.
+        if len(lengths) == len(runs) and max(spread) > 1e-6 + 1e-12:
             reasons.append("listings differ by %.1e" % max(spread))
     part_counts = sorted(set(parts.values()))
     if len(part_counts) > 1:
