@@ -49,7 +49,12 @@ number of Parts (the regions the lines bound, where the case knows them),
 and no run on a smooth surface (cylinder or cap without held inner nodes)
 warns of held nodes, ridges or a membrane off its surface.
 
-Prints one row per case and a summary; --json writes the results, and
+The sweep is 120 cases, 338 runs: about 6 minutes on 4 jobs (--sizes 12,24
+keeps to the smaller meshes). Prints one row per case (its name, the exit
+status of each listing, each line's worst deviation from its reference in
+%, the spread of the lines' lengths over the listings, the Parts of each
+listing, the warnings in short, the verdict) and a summary with the reasons
+of each failure; --json writes the results, and
 --compare old.json new.json tells which cases were fixed, still fail, broke
 or pass. Exit status 1 when a case fails.
 """
@@ -396,9 +401,11 @@ def cases(sizes):
     add("cyl24-along-three", "cylinder", 24, [((4, 0), (20, 24)), ((20, 0), (4, 24)), ((0, 11), (24, 14))], "along")
     add("cyl24-along-side-by-side", "cylinder", 24, [((18, 0), (6, 24)), ((19, 0), (7, 24))], "along")
     add("cyl24-across-side-by-side", "cylinder", 24, [((6, 0), (18, 24)), ((7, 0), (19, 24))], "across")
-    # Side by side on alternating diagonals: a layout a column apart exists
-    # (each line a staircase of row and column edges, the one a row behind
-    # the other), two columns apart as a control.
+    # Side by side on alternating diagonals, a column apart: a sound layout
+    # exists (each line two diagonals and two column edges every four rows,
+    # within a column of its helix, the one two rows behind the other, no
+    # node shared, no triangle with all three nodes on one line, no rim node
+    # but its ends); two columns apart as a control.
     add("cyl24-alt-side-by-side", "cylinder", 24, [((6, 0), (18, 24)), ((7, 0), (19, 24))], "alternating")
     add("cyl24-alt-side-by-side-against", "cylinder", 24, [((18, 0), (6, 24)), ((19, 0), (7, 24))], "alternating")
     add("cyl36-alt-side-by-side", "cylinder", 36, [((9, 0), (27, 36)), ((10, 0), (28, 36))], "alternating")
