@@ -2963,8 +2963,9 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
 // node 0.97 % long; on 24 squares the steeper was laid over the row twice,
 // 19 % long, and a triangle collapsed); and, flatter and steeper through the
 // node, from (0, n/6) to (n, n/2) and from (5n/12, 0) to (7n/12, 2n/3) on 12
-// squares (on 24 the lengths hold, but the flatter line, laid over the row
-// either side of the node, is still warned falsely that it cannot slide);
+// and 24 squares (the steeper, 30 degrees to the ridge, came out 2.1 % and
+// 0.52 % long in 6 steps; on 24 the flatter line, laid over the row either
+// side of the node, was warned falsely that it could not slide);
 // and, the row held at j = n/2, from (0, n/4) to (n, 3n/4) and from (n/3,
 // n/6) to (2n/3, 5n/6) on 12 squares, the second line ending inside the
 // membrane (2 regions).
@@ -2989,8 +2990,8 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheir
         return std::vector<LineEnds>{{{{0, n / 4}, {n, 3 * n / 4}}}, {{{n / 3, n / 6}, {2 * n / 3, 5 * n / 6}}}};
     };
     const std::vector<Case> cases = {
-        {12, on(12), 3, true},   {12, off(12), 3, false},   {24, on(24), 3, true},
-        {24, off(24), 3, false}, {12, angled(12), 3, true}, {12, half(12), 2, true, 6},
+        {12, on(12), 3, true},     {12, off(12), 3, false},   {24, on(24), 3, true},      {24, off(24), 3, false},
+        {12, angled(12), 3, true}, {24, angled(24), 3, true}, {12, half(12), 2, true, 6},
     };
     const std::regex not_Reached(R"(Geodesic line (\d+) did not reach its shortest form)");
     for (const Case& c : cases) {
