@@ -2901,9 +2901,9 @@ TEST(GeodesicLayoutRun, ALineFromACornerWhoseNeighboursAreAllHeldLeavesTheHeldRi
 // ridges that a line must keep off, and neither are the nodes beside it,
 // whose held neighbours on the row and the ridge share a diagonal. Two
 // lines whose straight lines over the unfolded slopes cross at that node
-// are each within 1 % of them (the steeper comes out 0.9 % long on 12
-// squares in 6 steps, running two edges along the ridge about the node, and
-// is warned that it did not reach its shortest form; see
+// are each within 0.1 % of them (the steeper, running two edges along the
+// ridge about the node, came out 0.9 % long on 12 squares in 6 steps while
+// its trusses there pulled with the line's tension alone; see
 // LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines).
 // Taking the cross and the nodes beside it for meetings of ridges sent the
 // steeper line round the cross, 10.7 % long on 12 squares.
@@ -2925,7 +2925,8 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
                 const double unfolded =
                     std::hypot((std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0), b[1] - a[1]);
                 EXPECT_GE(lengths[k], unfolded * (1.0 - 1e-4)) << "line " << k + 1;
-                EXPECT_LE(lengths[k], unfolded * 1.01) << "line " << k + 1 << " against the unfolded line " << unfolded;
+                EXPECT_LE(lengths[k], unfolded * (1.0 + 1e-3))
+                    << "line " << k + 1 << " against the unfolded line " << unfolded;
             }
         }
     }
@@ -2946,23 +2947,35 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
 // straight lines cross at the held node itself, one line takes the two
 // ridge nodes beside it (of the node's six neighbours two are on the ridge,
 // two on the row, and the lines take two each, in turn round it; the other
-// line takes the row's), which the steps draw onto it slowly: that line may
-// be warned that it did not reach its shortest form, and 30 steps bring
-// both within 0.1 %. The row is
-// j = n/3; the lines run from (0, n/12) to (n, 7n/12) and from (n/3, 0) to
+// line takes the row's), which the steps draw onto it: no other edges at
+// the node serve that line (of the node's neighbours only the ridge's lie
+// in the angles its straight line runs through; the row's keep their
+// column, the free ones lie in the other angles, and laid over the row's,
+// with the other line over the free ones, the lines folded a triangle in
+// the first step). At the line's tension each step left cos(angle to the
+// ridge) of the run along the ridge, and the steeper line came out 0.87 %
+// long on 12 squares in 6 steps, warned that it did not reach its shortest
+// form; no line is warned so now, and where the lines cross at the node
+// 30 steps keep both within 0.1 % too. The row is j = n/3 but in the last
+// case; the lines run from (0, n/12) to (n, 7n/12) and from (n/3, 0) to
 // (2n/3, 2n/3), and one column on (on 12 squares the steeper came out 0.5 %
 // long, the flatter warned falsely that it could not slide, and beside the
 // node 0.97 % long; on 24 squares the steeper was laid over the row twice,
 // 19 % long, and a triangle collapsed); and, flatter and steeper through the
 // node, from (0, n/6) to (n, n/2) and from (5n/12, 0) to (7n/12, 2n/3) on 12
-// squares (on 24 the lengths hold, but the flatter line, laid over the row
-// either side of the node, is still warned falsely that it cannot slide).
+// and 24 squares (the steeper, 30 degrees to the ridge, came out 2.1 % and
+// 0.52 % long in 6 steps; on 24 the flatter line, laid over the row either
+// side of the node, was warned falsely that it could not slide);
+// and, the row held at j = n/2, from (0, n/4) to (n, 3n/4) and from (n/3,
+// n/6) to (2n/3, 5n/6) on 12 squares, the second line ending inside the
+// membrane (2 regions).
 TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines) {
     struct Case {
         int n;
         std::vector<LineEnds> lines;
         size_t regions;
         bool at_Node;  // both straight lines cross at the held cross
+        int row = 0;   // the held row j (n / 3 where 0)
     };
     const auto on = [](int n) {
         return std::vector<LineEnds>{{{{0, n / 12}, {n, 7 * n / 12}}}, {{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}};
@@ -2973,14 +2986,17 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheir
     const auto angled = [](int n) {
         return std::vector<LineEnds>{{{{0, n / 6}, {n, n / 2}}}, {{{5 * n / 12, 0}, {7 * n / 12, 2 * n / 3}}}};
     };
+    const auto half = [](int n) {
+        return std::vector<LineEnds>{{{{0, n / 4}, {n, 3 * n / 4}}}, {{{n / 3, n / 6}, {2 * n / 3, 5 * n / 6}}}};
+    };
     const std::vector<Case> cases = {
-        {12, on(12), 3, true},   {12, off(12), 3, false}, {24, on(24), 3, true},
-        {24, off(24), 3, false}, {12, angled(12), 3, true},
+        {12, on(12), 3, true},     {12, off(12), 3, false},   {24, on(24), 3, true},      {24, off(24), 3, false},
+        {12, angled(12), 3, true}, {24, angled(24), 3, true}, {12, half(12), 2, true, 6},
     };
     const std::regex not_Reached(R"(Geodesic line (\d+) did not reach its shortest form)");
     for (const Case& c : cases) {
         LineModel m{Surface::tent, c.n, c.lines};
-        m.held_Row = c.n / 3;
+        m.held_Row = c.row > 0 ? c.row : c.n / 3;
         const Grid g = line_Grid(m);
         std::vector<double> unfolded;
         for (const LineEnds& l : c.lines) {
@@ -3004,17 +3020,15 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheir
                 warned.insert(which & 2 ? 1 - k : k);
             }
             if (which & 2) std::reverse(lengths.begin(), lengths.end());
+            EXPECT_TRUE(warned.empty()) << r.out_err;
             for (size_t k = 0; k < 2; ++k) {
                 SCOPED_TRACE("line " + std::to_string(k + 1) + ", " + num(lengths[k]) + " against " + num(unfolded[k]));
                 EXPECT_GE(lengths[k], unfolded[k] * (1.0 - 1e-4));
-                if (lengths[k] > unfolded[k] * (1.0 + 1e-3)) {
-                    EXPECT_TRUE(c.at_Node);
-                    EXPECT_TRUE(warned.count(k)) << r.out_err;
-                }
+                EXPECT_LE(lengths[k], unfolded[k] * (1.0 + 1e-3));
             }
             if (which == 0) {
                 first = lengths;
-                if (!warned.empty()) {
+                if (c.at_Node) {
                     LineModel longer = m;
                     longer.steps = 30;
                     const RunResult more = run_Lines(longer, lines);

@@ -329,6 +329,9 @@ private:
     std::unordered_map<const Node*, std::vector<std::array<double, 3>>> partly_Held_Across;
     // The line of each truss of the optimization.
     std::unordered_map<const ElementBasis*, int> truss_Lines;
+    // The trusses that pull harder than their line's tension: by how many
+    // times (see ridge_Crossing_Runs).
+    std::unordered_map<const ElementBasis*, double> truss_Pull;
     // The Parts "dummy" made by the cutting; the elements point to them.
     std::vector<std::unique_ptr<Part>> new_Parts;
 };

@@ -4029,6 +4029,61 @@ std::vector<TriangleMotion> triangle_Motions(const std::vector<ElementBasis*>& m
 
 }  // namespace
 
+namespace {
+
+// How many times the line's tension a truss pulls with that runs along a
+// held ridge the line crosses (see ridge_Crossing_Runs).
+const double kRidgeRunPull = 3.0;
+
+// The trusses of a line's path (edge j from path[j] to path[j + 1]) that
+// run along a held ridge the line crosses: a run of two inner nodes or more
+// held in some directions on a crease, the path's nodes before and after it
+// on opposite sides of the ridge. The line crosses the ridge at one point,
+// and all the run's nodes, which slide along the ridge alone, come together
+// there. Each step a truss pulls with the line's tension times its length
+// over the length it had as the step started, and the run's end node is
+// pulled away from the run by the truss off the ridge with cos(angle
+// between line and ridge) of that tension: each step leaves that part of
+// the run's length. Two lines crossing at the node where a held row meets a
+// tent's held ridge, the steeper (49 degrees to the ridge) laid along the
+// ridge two edges either side of the node (no other edges there lead it
+// through the node: of the node's neighbours only the ridge's lie in the
+// angles its straight line runs through), came out 0.87 % long on 12
+// squares in 6 steps and took 30 to come within 0.1 %. Pulling kRidgeRunPull
+// times as hard, the run leaves cos(angle) / kRidgeRunPull of its length.
+// The run pulls on the rest of the line only through its end nodes, where
+// the trusses off the ridge hold it, so where the line crosses the ridge
+// stays where they balance.
+std::vector<bool> ridge_Crossing_Runs(const std::vector<Node*>& path, const std::map<const Node*, Held>& held) {
+    std::vector<bool> out(path.empty() ? 0 : path.size() - 1, false);
+    const auto on_Ridge = [&held](const Node* node) { return partly_Held(held, node) && on_Crease(node); };
+    for (size_t j = 1; j + 1 < path.size();) {
+        if (!on_Ridge(path[j])) {
+            ++j;
+            continue;
+        }
+        size_t m = j;
+        while (m + 2 < path.size() && on_Ridge(path[m + 1])) ++m;
+        if (m > j) {
+            // The parts of the steps off the run across the run's direction.
+            const Point r = minus(coords_Of(path[m]), coords_Of(path[j]));
+            const double rr = dot(r, r);
+            const auto across = [&r, rr](const Point& v) {
+                const double s = rr > 0.0 ? dot(v, r) / rr : 0.0;
+                return Point{v[0] - s * r[0], v[1] - s * r[1], v[2] - s * r[2]};
+            };
+            const Point in = across(minus(coords_Of(path[j - 1]), coords_Of(path[j])));
+            const Point out_Of = across(minus(coords_Of(path[m + 1]), coords_Of(path[m])));
+            if (dot(in, out_Of) < 0.0)
+                for (size_t i = j; i < m; ++i) out[i] = true;
+        }
+        j = m + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 void AnalysisFormfinding::perform_Optimization() {
     get_Nodes_And_Elements();
     const std::vector<ElementBasis*> input_elements = elements;
@@ -4061,8 +4116,10 @@ void AnalysisFormfinding::perform_Optimization() {
             if (line_End_Nodes(k, c)) line_Ends.push_back(line_End_Nodes(k, c));
     truss_Count = 0;
     std::vector<ElementBasis*> trusses;
+    const std::map<const Node*, Held> ridge_Holds = held_Nodes(comp_Case);
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
+        const std::vector<bool> along_Crossed_Ridge = ridge_Crossing_Runs(path, ridge_Holds);
         for (size_t j = 1; j < path.size(); ++j) {
             ++truss_Count;
             auto* truss = new ElementTruss1(first_id + truss_Count, truss_part, {path[j - 1], path[j]},
@@ -4070,6 +4127,7 @@ void AnalysisFormfinding::perform_Optimization() {
             domain->add_Element(truss);
             trusses.push_back(truss);
             truss_Lines[truss] = k;
+            if (along_Crossed_Ridge[j - 1]) truss_Pull[truss] = kRidgeRunPull;
         }
     }
 
@@ -4173,6 +4231,7 @@ void AnalysisFormfinding::perform_Optimization() {
     crossing_Tangents.clear();
     straight_Lines.clear();
     truss_Lines.clear();
+    truss_Pull.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface, imbalance);
 }
@@ -5286,7 +5345,9 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
     }
     const double gg = big_g[0] * big_g[0] + big_g[1] * big_g[1] + big_g[2] * big_g[2];
     const double l0 = std::sqrt(gg);
-    const double factor = property->get_Area() * property->get_Prestress() * l0 / gg;
+    double factor = property->get_Area() * property->get_Prestress() * l0 / gg;
+    const auto pull = truss_Pull.find(truss);
+    if (pull != truss_Pull.end()) factor *= pull->second;
 
     // Variation of G for every element DOF: the unit move of the DOF's node,
     // none at a line end. The forces take it projected onto the node's
