@@ -3007,8 +3007,12 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
 // node 0.97 % long; on 24 squares the steeper was laid over the row twice,
 // 19 % long, and a triangle collapsed); and, flatter and steeper through the
 // node, from (0, n/6) to (n, n/2) and from (5n/12, 0) to (7n/12, 2n/3) on 12
-// squares (on 24 the lengths hold, but the flatter line, laid over the row
-// either side of the node, is still warned falsely that it cannot slide).
+// and 24 squares (on 24 the flatter line, laid over the row either side of
+// the node, had its length but was warned that the row's nodes two columns
+// from the ridge cannot slide along the row: they slide across it, along
+// their slope's level line, yet were taken as holding the line because it
+// crosses the ridge, under which the chords that warning measures by pass,
+// 5.4 % shorter).
 TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines) {
     struct Case {
         int n;
@@ -3027,7 +3031,7 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheir
     };
     const std::vector<Case> cases = {
         {12, on(12), 3, true},   {12, off(12), 3, false}, {24, on(24), 3, true},
-        {24, off(24), 3, false}, {12, angled(12), 3, true},
+        {24, off(24), 3, false}, {12, angled(12), 3, true}, {24, angled(24), 3, true},
     };
     const std::regex not_Reached(R"(Geodesic line (\d+) did not reach its shortest form)");
     for (const Case& c : cases) {

@@ -4387,12 +4387,24 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             // where the line crosses: the line has not got there in the steps
             // given. Sliding the crossing along the held line stands for
             // crossing it there where that line runs on through the node
-            // (see straight_Through) and the line over no crease. Elsewhere the node is taken
-            // as holding the line.
+            // (see straight_Through) and the line over no crease. A node that
+            // cannot slide across is taken as holding the line.
+            const bool across = slides_Across(node, h);
             const bool slides =
-                slides_Across(node, h) &&
+                across &&
                 distance(x, coords_Of(node)) > 0.01 * distance(x, position_Key0(const_cast<Node*>(arms.front()))) &&
                 straight_Through(node, arms) && !crease_Between(path, j);
+            // A node that slides across its held line holds no line that
+            // crosses it there, wherever it has got to: where the chords
+            // cannot tell what the line would gain (it has not moved, its
+            // held line bends there, or the line crosses a crease on its way,
+            // under which the chords pass) it is no anchor at all, and a
+            // line still short of its geodesic there is told by the
+            // shortening of its last steps. (A line over the tent's held
+            // ridge and over a row held in DISP_Z either side of it was
+            // warned that the row's nodes cannot slide along the row,
+            // though it had its length.)
+            if (across && !slides) continue;
             Anchor a{x, t};
             // Along the ridge from the node each way, node by node.
             for (const Node* arm : arms) {
