@@ -1919,7 +1919,12 @@ TEST(GeodesicLayoutRun, HelicesSideBySideAColumnApartAreEachLaidOnItsOwnSideInEv
 // below the straight line over the flat faces and 0.01 % above its helix: on
 // 12 x 48 cut alternately it comes out 0.013 % below that straight line (the
 // membrane the three lines draw together there is drawn in under the faces),
-// as on 24 x 96 it is 0.001 % below it.
+// as on 24 x 96 it is 0.001 % below it. The cylinder is smooth, and no run
+// warns that the membrane moved out of its surface: on 12 x 48 cut along the
+// three lines drew a triangle of nodes (7, 25), (7, 26), (8, 26) into a
+// sliver along the circle, standing across the surface, and the run warned
+// of "the mesh drawn across a ridge", its centre 6.1 % of an edge under the
+// cylinder (the circle's sag).
 TEST(GeodesicLayoutRun, ThreeLinesCrossingWithinHalfARowOnWideCellsCutTheRegionsTheyBoundInEveryListing) {
     for (const auto& [n, rows, cut] : std::vector<std::tuple<int, int, Cut>>{
              {12, 48, Cut::along}, {12, 48, Cut::alternating}, {24, 96, Cut::along}, {24, 96, Cut::alternating}}) {
@@ -1939,6 +1944,7 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingWithinHalfARowOnWideCellsCutTheRegions
                          (cut == Cut::along ? " cut along" : " cut alternately") + ", lines " + kListings[which]);
             const RunResult r = run_Lines(m, lines);
             ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_FALSE(in_Err(r, "moved out of its surface")) << r.out_err;
             EXPECT_EQ(part_Sizes(r.out_log).size(), regions);
             std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
             ASSERT_EQ(lengths.size(), 3u);
@@ -1953,6 +1959,52 @@ TEST(GeodesicLayoutRun, ThreeLinesCrossingWithinHalfARowOnWideCellsCutTheRegions
             EXPECT_LE(lengths[2], helix_Length * (1.0 + 1e-4)) << "line 3 against the helix " << helix_Length;
             if (which == 0) first = lengths;
             for (size_t k = 0; k < 3 && which > 0; ++k) EXPECT_NEAR(lengths[k], first[k], 1e-6) << "line " << k + 1;
+        }
+    }
+}
+
+// The own axis of the test above: the sphere cap (R 1, its pressure) with
+// the same three lines, from (n/6, 0) to (5n/6, rows), back, and from (0,
+// rows/2 - 1) to (n, rows/2 + 2), on 12 x 48 cells cut its own way and along
+// and on 24 x 24 squares. The cap's grid is gnomonic, its straight lines the
+// cap's great circles, so the lines bound the 7 regions their straight lines
+// in the grid do (see helix_Regions). In every listing the run ends with 0,
+// cuts those regions, warns of no motion out of the surface (the cap is
+// smooth), and each line has one length (1e-6), within 0.1 % below its great
+// circle acos(a . b) and 0.01 % above it (the cap's lines come out short,
+// see expect_Geodesic). On 12 x 48, either cut, the three lines drew a
+// triangle into a sliver along the cap, as on the cylinder, and the run
+// warned of "the mesh drawn across a ridge".
+TEST(GeodesicLayoutRun, ThreeLinesCrossingCloseOnTheSphereCapAreWarnedOfNoRidgeInEveryListing) {
+    for (const auto& [n, rows, cut] :
+         std::vector<std::tuple<int, int, Cut>>{{12, 48, Cut::own}, {12, 48, Cut::along}, {24, 24, Cut::own}}) {
+        LineModel m{Surface::cap,
+                    n,
+                    {{{{n / 6, 0}, {5 * n / 6, rows}}},
+                     {{{5 * n / 6, 0}, {n / 6, rows}}},
+                     {{{0, rows / 2 - 1}, {n, rows / 2 + 2}}}},
+                    cut};
+        m.rows = rows;
+        const size_t regions = helix_Regions(m);
+        ASSERT_EQ(regions, 7u);
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("sphere cap " + std::to_string(n) + " x " + std::to_string(rows) +
+                         (cut == Cut::along ? " cut along" : " cut its own way") + ", lines " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_FALSE(in_Err(r, "moved out of its surface")) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 3u);
+            for (size_t k = 0; k < 3; ++k) {
+                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+                const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+                EXPECT_GE(lengths[k], great_Circle * (1.0 - 1e-3)) << "line " << k + 1;
+                EXPECT_LE(lengths[k], great_Circle * (1.0 + 1e-4)) << "line " << k + 1 << " against " << great_Circle;
+            }
+            expect_Like_First_Listing(lengths, r, regions, which, first);
         }
     }
 }
@@ -2965,10 +3017,13 @@ TEST(GeodesicLayoutRun, LinesCrossingAtAHeldCrossOnTheTentAreNotSentRoundIt) {
 // node, from (0, n/6) to (n, n/2) and from (5n/12, 0) to (7n/12, 2n/3) on 12
 // and 24 squares (the steeper, 30 degrees to the ridge, came out 2.1 % and
 // 0.52 % long in 6 steps; on 24 the flatter line, laid over the row either
-// side of the node, was warned falsely that it could not slide);
-// and, the row held at j = n/2, from (0, n/4) to (n, 3n/4) and from (n/3,
-// n/6) to (2n/3, 5n/6) on 12 squares, the second line ending inside the
-// membrane (2 regions).
+// side of the node, had its length but was warned that the row's nodes two
+// columns from the ridge cannot slide along the row: they slide across it,
+// along their slope's level line, yet were taken as holding the line because
+// it crosses the ridge, under which the chords that warning measures by
+// pass, 5.4 % shorter); and, the row held at j = n/2, from (0, n/4) to
+// (n, 3n/4) and from (n/3, n/6) to (2n/3, 5n/6) on 12 squares, the second
+// line ending inside the membrane (2 regions).
 TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheirStraightLines) {
     struct Case {
         int n;
@@ -3326,3 +3381,4 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
         }
     }
 }
+

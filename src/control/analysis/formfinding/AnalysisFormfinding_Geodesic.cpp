@@ -4446,12 +4446,24 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             // where the line crosses: the line has not got there in the steps
             // given. Sliding the crossing along the held line stands for
             // crossing it there where that line runs on through the node
-            // (see straight_Through) and the line over no crease. Elsewhere the node is taken
-            // as holding the line.
+            // (see straight_Through) and the line over no crease. A node that
+            // cannot slide across is taken as holding the line.
+            const bool across = slides_Across(node, h);
             const bool slides =
-                slides_Across(node, h) &&
+                across &&
                 distance(x, coords_Of(node)) > 0.01 * distance(x, position_Key0(const_cast<Node*>(arms.front()))) &&
                 straight_Through(node, arms) && !crease_Between(path, j);
+            // A node that slides across its held line holds no line that
+            // crosses it there, wherever it has got to: where the chords
+            // cannot tell what the line would gain (it has not moved, its
+            // held line bends there, or the line crosses a crease on its way,
+            // under which the chords pass) it is no anchor at all, and a
+            // line still short of its geodesic there is told by the
+            // shortening of its last steps. (A line over the tent's held
+            // ridge and over a row held in DISP_Z either side of it was
+            // warned that the row's nodes cannot slide along the row,
+            // though it had its length.)
+            if (across && !slides) continue;
             Anchor a{x, t};
             // Along the ridge from the node each way, node by node.
             for (const Node* arm : arms) {
@@ -4661,16 +4673,28 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface, double
     // normal turns from the triangle's by more than the crease angle adding
     // nothing. On a smooth surface a triangle that the lines drew longer
     // sinks deeper, as much as that depth does (a sphere cap in balance);
-    // across a ridge its corners lie on two slopes and add no depth.
+    // across a ridge its corners lie on two slopes and add no depth. A ridge
+    // is told by the surface under the triangle, not by the triangle: where
+    // its corners' normals agree pairwise within the crease angle the
+    // surface is smooth there and every corner adds its depth, whatever way
+    // the triangle itself faces (three lines crossing close on a cylinder
+    // draw a triangle into a sliver along the circle, whose plane stands
+    // across the surface and whose centre lies under it by the circle's
+    // sag; judged by its own normal it added no depth and was taken for
+    // one drawn across a ridge).
     const auto depth = [](const std::array<Point, 3>& x, const Point& centre, const std::array<Point, 3>& normals) {
+        bool smooth = true;
+        for (int a = 0; a < 3; ++a)
+            smooth = smooth && dot(normals[a], normals[(a + 1) % 3]) >= LineSurface::kCrease;
         const Point u = minus(x[1], x[0]), v = minus(x[2], x[0]);
         Point n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
         const double length = std::sqrt(dot(n, n));
-        if (!(length > 0.0)) return 0.0;
-        for (double& c : n) c /= length;
+        if (!smooth && !(length > 0.0)) return 0.0;
+        if (length > 0.0)
+            for (double& c : n) c /= length;
         Point lift{};
         for (int a = 0; a < 3; ++a) {
-            if (dot(normals[a], n) < LineSurface::kCrease) continue;
+            if (!smooth && dot(normals[a], n) < LineSurface::kCrease) continue;
             const double along = dot(minus(x[a], centre), normals[a]) / 6.0;
             for (int i = 0; i < 3; ++i) lift[i] += along * normals[a][i];
         }
