@@ -2736,22 +2736,28 @@ TEST(GeodesicLayoutRun, LinesOverHeldHipsAreTheirShortestWayOverTheFacesOrSayHow
 
 // A line over the roof whose path was traced past the apex on the side
 // away from its shortest way (from the left slope to the right one, its
-// ends either side of the row through the apex) is straightened round the
-// apex on that side, drawn against the apex, where the four hips meet and
-// no geodesic runs: it was laid over the apex, which its holds keep in
-// place, and came out 1.2 % to 2.1 % longer than the shortest way over the
-// faces through hip nodes. Each line is now no more than 0.1 % longer than
-// that way (over_Roof through the nodes of its roof, the shorter way round
-// the apex of the two), never shorter than the shortest way over the faces,
-// and where the run warns that it crosses held ridges at nodes that cannot
-// slide along them, the figure it gives is its excess over that shortest
-// way within 0.01 points of a per cent; two Parts, one length (1e-6) in
-// every listing. Roofs of 12 to 36 squares, their hips held in DISP_Z, and
-// the line of the roof of 16 turned a quarter (bottom slope to top slope);
-// the same lines with the hips held in DISP_X and DISP_Y.
+// ends either side of the row through the apex) has a geodesic round
+// either side of the apex. Straightened from its path it stayed on the
+// side it was traced on, held on the hips it crossed there, or drawn
+// against the apex, where the four hips meet and no geodesic runs: it was
+// laid over the apex, which its holds keep in place, and came out 1.1 % to
+// 2.1 % longer than the shortest way over the faces through hip nodes
+// (roof 16 (0, 6)-(16, 11) 1.28 %, roof 36 (0, 16)-(36, 22) 1.11 %). Each
+// line is now no more than 0.1 % longer than that way (over_Roof through
+// the nodes of its roof, the shorter way round the apex of the two), never
+// shorter than the shortest way over the faces, and where the run warns
+// that it crosses held ridges at nodes that cannot slide along them, the
+// figure it gives is its excess over that shortest way within 0.01 points
+// of a per cent; two Parts, one length (1e-6) in every listing. Roofs of
+// 12 to 36 squares, their hips held in DISP_Z, the lines of the roof of 16
+// turned a quarter (bottom slope to top slope) and one of the roof of 36
+// mirrored (passing below the apex); the same lines with the hips held in
+// DISP_X and DISP_Y.
 TEST(GeodesicLayoutRun, ALineTracedPastTheRoofsApexTakesTheShorterWayRoundIt) {
-    const std::vector<LineEnds> lines = {{{{0, 7}, {16, 11}}}, {{{7, 0}, {11, 16}}}, {{{0, 5}, {12, 8}}},
-                                         {{{0, 11}, {24, 16}}}, {{{0, 16}, {36, 24}}}};
+    const std::vector<LineEnds> lines = {{{{0, 7}, {16, 11}}},  {{{7, 0}, {11, 16}}},  {{{0, 5}, {12, 8}}},
+                                         {{{0, 11}, {24, 16}}}, {{{0, 16}, {36, 24}}}, {{{0, 6}, {16, 11}}},
+                                         {{{6, 0}, {11, 16}}},  {{{0, 9}, {24, 16}}},  {{{0, 16}, {36, 22}}},
+                                         {{{0, 20}, {36, 14}}}};
     std::vector<LineModel> models;
     for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
         for (const LineEnds& l : lines)

@@ -1901,8 +1901,59 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
         for (size_t j = 1; j < q.size(); ++j) sum += distance(q[j - 1], q[j]);
         return sum;
     };
-    if (tight && relax(again) && length(again) < (1.0 - 1e-4) * length(p)) return again;
-    return p;
+    std::vector<Point> best = tight && relax(again) && length(again) < (1.0 - 1e-4) * length(p) ? again : p;
+    // Past a peak there are two geodesics, one round either side of it (the
+    // angles round a peak fall short of a full turn), and the chain relaxed
+    // from the traced path stays on the side the path was traced on: held
+    // on the ridges' folds it cannot cross the peak, and drawn against the
+    // peak from the longer side it comes back to that side. Where the chain
+    // passes within three edges of a peak, it is laid afresh from the first
+    // end to the middle of each triangle at the peak and on to the last
+    // end, its points spread evenly along the way, relaxed, and the
+    // shortest kept (by 0.01 % or more). The lengths are compared on the
+    // surface (see over_Surface): the chord between two points either side
+    // of a peak runs under it, shorter than any way over the surface.
+    // A chain with points that stay is left as it is.
+    const auto over_Surface = [&](const std::vector<Point>& q) {
+        // Each chord cut in eight, the points between taken to the surface.
+        double sum = 0.0;
+        for (size_t j = 1; j < q.size(); ++j) {
+            Point last = q[j - 1];
+            for (int part = 1; part <= 8; ++part) {
+                Point x = on_Fold_At({q[j - 1], q[j]}, part / 8.0);
+                if (part < 8) {
+                    const LineSurface::Nearest on = surface.nearest(x);
+                    if (on.distance >= 0.0) x = on.point;
+                }
+                sum += distance(last, x);
+                last = x;
+            }
+        }
+        return sum;
+    };
+    if (stays && std::any_of(path.begin() + 1, path.end() - 1, stays)) return best;
+    for (const Point& peak : peaks) {
+        if (std::none_of(p.begin(), p.end(), [&](const Point& x) { return distance(x, peak) < 3.0 * edge; })) continue;
+        for (const std::array<Point, 3>& t : surface.triangles) {
+            if (std::none_of(t.begin(), t.end(), [&](const Point& c) { return distance(c, peak) < 1e-9 * edge; }))
+                continue;
+            Point inside{};
+            for (int c = 0; c < 3; ++c) inside[c] = (t[0][c] + t[1][c] + t[2][c]) / 3.0;
+            std::vector<Point> round = p;
+            const double first = distance(p.front(), inside), whole = first + distance(inside, p.back());
+            bool laid = first > 0.0 && whole > first;
+            for (size_t j = 1; laid && j + 1 < n; ++j) {
+                const double s = whole * static_cast<double>(j) / static_cast<double>(n - 1);
+                const Point x = s <= first ? on_Fold_At({p.front(), inside}, s / first)
+                                           : on_Fold_At({inside, p.back()}, (s - first) / (whole - first));
+                const LineSurface::Nearest on = surface.nearest(x);
+                laid = on.distance >= 0.0;
+                round[j] = on.point;
+            }
+            if (laid && relax(round) && over_Surface(round) < (1.0 - 1e-4) * over_Surface(best)) best = round;
+        }
+    }
+    return best;
 }
 
 // The points of the segments (a0, a1) and (b0, b1) nearest each other, as
