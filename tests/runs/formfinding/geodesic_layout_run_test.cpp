@@ -1886,7 +1886,8 @@ size_t helix_Regions(const LineModel& m) {
 //   leave the rim a column apart with one node beside both ends; the one
 //   laid first took the other's only way near its helix), 8 over 24, three
 //   side by side (4 regions), 36 x 36 squares, and the mirror image on the
-//   cut across; each refused alike.
+//   cut across; each refused alike. The same lines on alternating diagonals:
+//   see the test below.
 TEST(GeodesicLayoutRun, HelicesSideBySideAColumnApartAreEachLaidOnItsOwnSideInEveryListing) {
     const auto side_By_Side = [](int n, Cut cut, std::vector<LineEnds> lines) {
         return LineModel{Surface::cylinder, n, std::move(lines), cut};
@@ -1899,6 +1900,40 @@ TEST(GeodesicLayoutRun, HelicesSideBySideAColumnApartAreEachLaidOnItsOwnSideInEv
              side_By_Side(24, Cut::along, {{{{18, 0}, {6, 24}}}, {{{19, 0}, {7, 24}}}, {{{20, 0}, {8, 24}}}}),
              side_By_Side(36, Cut::along, {{{{27, 0}, {9, 36}}}, {{{28, 0}, {10, 36}}}}),
              side_By_Side(24, Cut::across, {{{{6, 0}, {18, 24}}}, {{{7, 0}, {19, 24}}}}),
+         })
+        cases.push_back({m, helix_Regions(m)});
+    expect_Cylinder_Lines_Alike_In_Every_Listing(cases);
+}
+
+// The lines of the test above on squares cut by alternating diagonals,
+// checked alike (exit 0 in every listing, each line within 0.01 % of its
+// helix, 1.271554, 1.447972 and 1.128785 for 12, 16 and 8 columns over the
+// height, the same length in every listing (1e-6), no line over a held
+// node, the regions their helices bound). The helices from (18, 0) and (19,
+// 0), from (20, 0) and (21, 0), from (27, 0) and (28, 0) on 36 x 36 squares
+// and the mirror image from (6, 0) and (7, 0) were refused, "both run over
+// node 239" (409, 65, 33): the one line leaves each of its ends on the held
+// rim over the one node beside it not held, and the other line's end beside
+// it has that node and one more beside it, as near its own line; laid apart,
+// the one line was kept off that node as the other's way out, and found no
+// route. The own axis, the spacing and the direction: helices two
+// columns apart, and lines a row apart from the side rim, from (0, 4) to
+// (24, 16) and from (0, 5) to (24, 17) (helix sqrt((pi/2)^2 + 1/4) =
+// 1.648454).
+TEST(GeodesicLayoutRun, HelicesSideBySideOnAlternatingDiagonalsAreEachLaidOnItsOwnSideInEveryListing) {
+    const auto side_By_Side = [](int n, std::vector<LineEnds> lines) {
+        return LineModel{Surface::cylinder, n, std::move(lines), Cut::alternating};
+    };
+    std::vector<std::pair<LineModel, size_t>> cases;
+    for (const LineModel& m : {
+             side_By_Side(24, {{{{18, 0}, {6, 24}}}, {{{19, 0}, {7, 24}}}}),
+             side_By_Side(24, {{{{20, 0}, {4, 24}}}, {{{21, 0}, {5, 24}}}}),
+             side_By_Side(24, {{{{16, 0}, {8, 24}}}, {{{17, 0}, {9, 24}}}}),
+             side_By_Side(24, {{{{18, 0}, {6, 24}}}, {{{19, 0}, {7, 24}}}, {{{20, 0}, {8, 24}}}}),
+             side_By_Side(36, {{{{27, 0}, {9, 36}}}, {{{28, 0}, {10, 36}}}}),
+             side_By_Side(24, {{{{6, 0}, {18, 24}}}, {{{7, 0}, {19, 24}}}}),
+             side_By_Side(24, {{{{18, 0}, {6, 24}}}, {{{20, 0}, {8, 24}}}}),
+             side_By_Side(24, {{{{0, 4}, {24, 16}}}, {{{0, 5}, {24, 17}}}}),
          })
         cases.push_back({m, helix_Regions(m)});
     expect_Cylinder_Lines_Alike_In_Every_Listing(cases);

@@ -3062,21 +3062,39 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // direction, nearest the other's line. Two helices leaving the held
         // rim a column apart have two such nodes each, one of them shared;
         // the one laid first took the other's only way near its line.
+        // Of the nodes as near the other's line (within kTie of an edge), the
+        // one farthest from this line is kept off, and never this line's
+        // only way out of an end of its own (beside a held corner): it has
+        // to take that node, and the other has another. On alternating
+        // diagonals, of two helices a column apart the one leaves each end
+        // on the held rim over the one node beside it not held, and the
+        // other's end beside it has that node and one more, as near its
+        // line; the one was kept off its only way and found no route.
         if (side_By_Side.count(k))
             for (size_t l : side_By_Side) {
                 if (l == k || line_Nodes[l].empty()) continue;
                 straighten(l);
                 const Meeting meeting = meeting_Of(line, straight[l]);
                 if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;
+                const std::array<const Node*, 2> own_Ways = {only_Free_Neighbour(line_Nodes[k].front(), fixed),
+                                                             only_Free_Neighbour(line_Nodes[k].back(), fixed)};
                 for (Node* end : {line_Nodes[l].front(), line_Nodes[l].back()}) {
-                    const Node* way = nullptr;
-                    double off = 0.0;
+                    std::vector<const Node*> ways;
+                    double nearest = 0.0;
                     for (Node* next : end->get_Neighbour_Nodes()) {
-                        if (next == end || fixed(next)) continue;
+                        if (next == end || fixed(next) || next == own_Ways[0] || next == own_Ways[1]) continue;
                         const double d = off_Polyline(coords_Of(next), straight[l]);
-                        if (!way || d < off) {
+                        if (ways.empty() || d < nearest) nearest = d;
+                        ways.push_back(next);
+                    }
+                    const Node* way = nullptr;
+                    double far = 0.0;
+                    for (const Node* next : ways) {
+                        if (off_Polyline(coords_Of(next), straight[l]) >= nearest + kTie * edge) continue;
+                        const double d = off_Polyline(coords_Of(next), line);
+                        if (!way || d > far) {
                             way = next;
-                            off = d;
+                            far = d;
                         }
                     }
                     if (way) blocked.insert(way);
