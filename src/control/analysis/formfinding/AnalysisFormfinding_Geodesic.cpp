@@ -2037,9 +2037,6 @@ struct Ring {
 };
 
 Ring ring_Around(const Node* node) {
-    const auto cross = [](const Point& a, const Point& b) {
-        return Point{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    };
     Ring out;
     const Point x = coords_Of(node);
     std::vector<Node*> ring;
@@ -4756,7 +4753,7 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface, double
         for (int a = 0; a < 3; ++a)
             smooth = smooth && dot(normals[a], normals[(a + 1) % 3]) >= LineSurface::kCrease;
         const Point u = minus(x[1], x[0]), v = minus(x[2], x[0]);
-        Point n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        Point n = cross(u, v);
         const double length = std::sqrt(dot(n, n));
         if (!smooth && !(length > 0.0)) return 0.0;
         if (length > 0.0)
