@@ -2241,6 +2241,48 @@ void sort_Nearest(std::vector<T>& items, double tie, const Far& far, const Place
 }
 }  // namespace
 
+namespace {
+
+// The node of a held ridge, within an edge and a half of `at`, that two
+// lines `a` and `b` pass the ridge at, where it cannot slide along the
+// ridge: of the ridge's nodes there, one that neither line has a node of
+// the ridge beside it nearer to it than (the node each line is laid
+// through, see lay in reroute_Lines), the nearest `at`; null where there
+// is none. A node slides along its ridge where the ridge slopes against
+// its holds by less than kSlopeAgainstHolds (a level ridge held in
+// DISP_Z), and where three arms or more meet (a roof's apex) it is no
+// such node.
+Node* ridge_Node_Of_Both(const std::map<const Node*, Held>& held, const std::vector<Point>& a,
+                         const std::vector<Point>& b, const Point& at, double edge) {
+    Node* best = nullptr;
+    double nearest = 1.5 * edge;
+    for (const auto& [node, holds] : held) {
+        if (!partly_Held(held, node) || distance(coords_Of(node), at) > nearest) continue;
+        const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+        if (ridge.empty() || ridge.size() > 2) continue;
+        const Point x = coords_Of(node);
+        bool slides = false;
+        for (const Node* next : ridge) {
+            const Point t = minus(coords_Of(next), x);
+            const double length = std::sqrt(dot(t, t));
+            slides = slides || !(length > 0.0) ||
+                     holds.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds;
+        }
+        if (slides) continue;
+        const auto nearest_On_Ridge = [&](const std::vector<Point>& line) {
+            const double here = off_Polyline(x, line);
+            return std::none_of(ridge.begin(), ridge.end(),
+                                [&](const Node* next) { return off_Polyline(coords_Of(next), line) < here; });
+        };
+        if (!nearest_On_Ridge(a) || !nearest_On_Ridge(b)) continue;
+        nearest = distance(x, at);
+        best = const_cast<Node*>(node);
+    }
+    return best;
+}
+
+}  // namespace
+
 void AnalysisFormfinding::reroute_Lines(int computed) {
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
     const auto fixed = [&held](const Node* node) {
@@ -2499,6 +2541,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     };
     std::vector<Placement> placements;
     std::set<const Node*> cornered_Crossings;  // nodes two lines must cross at (see below)
+    std::set<const Node*> ridge_Crossings;  // nodes of held ridges two lines cross at (see below)
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -2630,6 +2673,21 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         sort_Nearest(
             open, kTie * edge, [&](const Node* node) { return distance(coords_Of(node), meeting.at); },
             [](const Node* node) { return coords_Of(node); });
+        // Two lines that meet beside a held ridge they cannot slide along
+        // (a roof's hip held in DISP_Z) each pass the ridge at the node of it
+        // nearest their own line (see lay below). Where that is one node for
+        // both, the two meet there whatever node their crossing is given,
+        // and they cross there: given the free node nearest where their
+        // straightened lines meet, one of them had to reach the ridge from
+        // that node at another node of it (on a roof of 12 x 12 squares a
+        // line up the slope, crossed beside its hip node by a line across,
+        // came out 1.6 % longer than its way through hip nodes).
+        if (Node* shared = ridge_Node_Of_Both(held, straight[k], straight[l], meeting.at, edge);
+            shared && node_Index(shared) >= 0 && !ends.count(shared)) {
+            open.erase(std::remove(open.begin(), open.end(), shared), open.end());
+            open.insert(open.begin(), shared);
+            ridge_Crossings.insert(shared);
+        }
         // Two lines that each leave a held end over its one free neighbour,
         // the same node (their ends beside a held corner), both run over that
         // node whatever their routes: crossing at another node they would
@@ -2763,6 +2821,49 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     const auto across_Ridge = [&](size_t k, const Node* a, const Node* b) {
         return across_Held(a, b, straight.at(k));
     };
+    // Lines that cross at a node of a held ridge they cannot slide along
+    // run through that node: each is straightened anew through its nodes
+    // of that kind (over the shortest routes by the edges from its lower
+    // end to them and on, the nodes kept), so that the routes laid near it
+    // come into such a node and leave it by the edges nearest its way
+    // through the node rather than its way across the ridge beside it (two
+    // lines from the slopes below a hip node to those beyond, crossing
+    // there, each took the edge towards its own crossing of the ridge
+    // beyond the node, the same edge, and neither could be laid).
+    for (const auto& [line, stops] : waypoints) {
+        if (line >= static_cast<size_t>(computed)) continue;
+        std::vector<std::pair<double, Node*>> through;
+        for (const auto& stop : stops)
+            if (ridge_Crossings.count(stop.second)) through.push_back(stop);
+        if (through.empty()) continue;
+        std::stable_sort(through.begin(), through.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<Node*> path = line_Nodes[line];
+        if (!from_Lower[line]) std::reverse(path.begin(), path.end());
+        std::vector<Node*> route = {path.front()};
+        for (size_t s = 0; s <= through.size() && !route.empty(); ++s) {
+            Node* to = s < through.size() ? through[s].second : path.back();
+            const std::vector<Node*> leg =
+                shortest_Route(route.back(), to, {}, [](const Node*, const Node*) { return false; });
+            if (leg.empty()) route.clear();
+            else route.insert(route.end(), leg.begin() + 1, leg.end());
+        }
+        if (route.size() < 3) continue;
+        const std::function<bool(const Node*)> stays = [&](const Node* node) {
+            return fixed(node) || std::any_of(through.begin(), through.end(),
+                                              [node](const auto& stop) { return stop.second == node; });
+        };
+        // Drawn to a node where three held arms or more meet (a roof's
+        // apex), which its own line keeps an edge or more off, the line so
+        // straightened is no guide near there: the line stays as it was.
+        std::vector<Point> pinned = straightened(route, surface, edge, folds, stays);
+        const bool to_Junction = std::any_of(held.begin(), held.end(), [&](const auto& entry) {
+            const Point x = coords_Of(entry.first);
+            return held_Neighbours(entry.first).size() >= 3 && off_Polyline(x, pinned) < edge &&
+                   off_Polyline(x, straight[line]) >= edge;
+        });
+        if (!to_Junction) straight[line] = std::move(pinned);
+    }
     GroupCrossings groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
                                                   across_Ridge, cornered_Crossings);
     for (const auto& entry : groups.through)
