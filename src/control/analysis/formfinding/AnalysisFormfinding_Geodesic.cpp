@@ -2541,7 +2541,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     };
     std::vector<Placement> placements;
     std::set<const Node*> cornered_Crossings;  // nodes two lines must cross at (see below)
-    std::set<const Node*> ridge_Crossings;  // nodes of held ridges two lines cross at (see below)
+    std::set<const Node*> ridge_Crossings;     // nodes of held ridges two lines cross at (see below)
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -2821,49 +2821,6 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     const auto across_Ridge = [&](size_t k, const Node* a, const Node* b) {
         return across_Held(a, b, straight.at(k));
     };
-    // Lines that cross at a node of a held ridge they cannot slide along
-    // run through that node: each is straightened anew through its nodes
-    // of that kind (over the shortest routes by the edges from its lower
-    // end to them and on, the nodes kept), so that the routes laid near it
-    // come into such a node and leave it by the edges nearest its way
-    // through the node rather than its way across the ridge beside it (two
-    // lines from the slopes below a hip node to those beyond, crossing
-    // there, each took the edge towards its own crossing of the ridge
-    // beyond the node, the same edge, and neither could be laid).
-    for (const auto& [line, stops] : waypoints) {
-        if (line >= static_cast<size_t>(computed)) continue;
-        std::vector<std::pair<double, Node*>> through;
-        for (const auto& stop : stops)
-            if (ridge_Crossings.count(stop.second)) through.push_back(stop);
-        if (through.empty()) continue;
-        std::stable_sort(through.begin(), through.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<Node*> path = line_Nodes[line];
-        if (!from_Lower[line]) std::reverse(path.begin(), path.end());
-        std::vector<Node*> route = {path.front()};
-        for (size_t s = 0; s <= through.size() && !route.empty(); ++s) {
-            Node* to = s < through.size() ? through[s].second : path.back();
-            const std::vector<Node*> leg =
-                shortest_Route(route.back(), to, {}, [](const Node*, const Node*) { return false; });
-            if (leg.empty()) route.clear();
-            else route.insert(route.end(), leg.begin() + 1, leg.end());
-        }
-        if (route.size() < 3) continue;
-        const std::function<bool(const Node*)> stays = [&](const Node* node) {
-            return fixed(node) || std::any_of(through.begin(), through.end(),
-                                              [node](const auto& stop) { return stop.second == node; });
-        };
-        // Drawn to a node where three held arms or more meet (a roof's
-        // apex), which its own line keeps an edge or more off, the line so
-        // straightened is no guide near there: the line stays as it was.
-        std::vector<Point> pinned = straightened(route, surface, edge, folds, stays);
-        const bool to_Junction = std::any_of(held.begin(), held.end(), [&](const auto& entry) {
-            const Point x = coords_Of(entry.first);
-            return held_Neighbours(entry.first).size() >= 3 && off_Polyline(x, pinned) < edge &&
-                   off_Polyline(x, straight[line]) >= edge;
-        });
-        if (!to_Junction) straight[line] = std::move(pinned);
-    }
     GroupCrossings groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
                                                   across_Ridge, cornered_Crossings);
     for (const auto& entry : groups.through)
@@ -3308,9 +3265,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // So may a crossing beside a held end: the nearest node may leave the
     // lines no way from their ends to it but over each other (on a quarter
     // cylinder cut by alternating diagonals, a node beside the rim with four
-    // edges).
+    // edges). And so may a crossing at a node of a held ridge that both
+    // lines pass (see ridge_Node_Of_Both): two lines that come into it from
+    // one side and leave it to the other may each take the edge towards its
+    // own crossing of the ridge beyond the node, the same edge, and find no
+    // routes; crossing at the free node nearest where they meet they did.
     for (const auto& entry : placed)
-        if ((close.count(entry.second) || entry.first->beside_Held_End) && crossed_At.at(entry.second).size() == 2)
+        if ((close.count(entry.second) || entry.first->beside_Held_End || ridge_Crossings.count(entry.second)) &&
+            crossed_At.at(entry.second).size() == 2)
             movable.push_back(entry);
     std::vector<std::vector<Node*>> options;
     for (const auto& [placement, node] : movable) {
