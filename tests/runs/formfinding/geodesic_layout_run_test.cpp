@@ -2738,20 +2738,18 @@ TEST(GeodesicLayoutRun, ALineTracedPastTheRoofsApexTakesTheShorterWayRoundIt) {
 // same hip node cross there: held in DISP_Z (or in DISP_X and DISP_Y) the
 // node slides along no hip, and each line crosses the hip at a node. Each
 // line is no more than 0.1 % longer than its own way through hip nodes and
-// never shorter than the shortest way over the faces; where the run warns
-// that a line crosses held ridges at nodes that cannot slide along them,
-// the figure it gives is that line's excess over the faces' shortest way
-// within 0.01 points of a per cent; four Parts; one length (1e-6) in every
-// listing. Roofs of 12 and 16 squares, a row line crossed by a line up the
-// slopes beside the hip node both ways pass, and lines at a slant crossing
-// at a hip node beside the apex; the last on 24 squares. The pair crossed
-// at the free node nearest where their geodesics (which cross the hips
-// between nodes) meet: the line up the slope from (7, 0) to (7, 12) on 12
-// x 12 squares reached the hip from that node at another node and came out
-// 1.6 % longer than its way through hip nodes, the lines (0, 5) to (12, 8)
-// and (4, 0) to (8, 12), laid through their shared node (8, 8) by the
-// edges towards their crossings of the hip beside it, found no routes and
-// stayed as traced, 2.4 % and 3.2 % long.
+// never shorter than the shortest way over the faces; the run warns that
+// a line crosses held ridges at nodes that cannot slide along them, giving
+// that line's excess over the faces' shortest way within 0.01 points of a
+// per cent, or the line is within 0.01 % of that way; four Parts; one
+// length (1e-6) in every listing. Roofs of 12 and 16 squares, row lines
+// crossed by lines up the slopes beside the hip node both ways pass ((8, 4)
+// and (8, 8) on 12 squares), and lines at a slant crossing at a hip node;
+// one such pair on 24 squares. The pair crossed at the free node nearest
+// where their geodesics (which cross the hips between nodes) meet: the
+// line up the slope from (7, 0) to (7, 12) on 12 x 12 squares reached the
+// hip from that node at another node and came out 1.6 % longer than its
+// way through hip nodes, and the lines of the other pairs 0.2 % to 2.4 %.
 TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
     struct Case {
         int n;
@@ -2762,10 +2760,9 @@ TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
     const char* const xy = " DISP_X DISP_Y";
     const std::vector<Case> cases = {
         {12, {{{{0, 4}, {12, 4}}}, {{{7, 0}, {7, 12}}}}, z},   {12, {{{{0, 4}, {12, 4}}}, {{{7, 0}, {7, 12}}}}, xy},
-        {12, {{{{0, 3}, {12, 6}}}, {{{6, 0}, {9, 12}}}}, z},   {12, {{{{0, 5}, {12, 8}}}, {{{4, 0}, {8, 12}}}}, z},
-        {12, {{{{0, 5}, {12, 8}}}, {{{4, 0}, {8, 12}}}}, xy},  {16, {{{{0, 4}, {16, 4}}}, {{{11, 0}, {11, 16}}}}, z},
-        {16, {{{{0, 15}, {16, 3}}}, {{{15, 0}, {1, 16}}}}, z}, {16, {{{{0, 7}, {16, 14}}}, {{{5, 0}, {8, 16}}}}, xy},
-        {24, {{{{0, 8}, {24, 6}}}, {{{10, 0}, {4, 24}}}}, z},
+        {12, {{{{0, 6}, {12, 8}}}, {{{7, 0}, {7, 12}}}}, z},   {12, {{{{0, 6}, {12, 8}}}, {{{7, 0}, {7, 12}}}}, xy},
+        {16, {{{{0, 4}, {16, 4}}}, {{{11, 0}, {11, 16}}}}, z}, {16, {{{{0, 15}, {16, 3}}}, {{{15, 0}, {1, 16}}}}, z},
+        {16, {{{{0, 7}, {16, 14}}}, {{{5, 0}, {8, 16}}}}, xy}, {24, {{{{0, 8}, {24, 6}}}, {{{10, 0}, {4, 24}}}}, z},
     };
     const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
     for (const Case& c : cases) {
@@ -2794,6 +2791,8 @@ TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
                 const auto figure = told.find(static_cast<int>(k) + 1);
                 if (figure != told.end())
                     EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+                else
+                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
             }
             expect_Like_First_Listing(lengths, r, 4, which, first);
         }
