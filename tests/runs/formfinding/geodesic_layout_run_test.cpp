@@ -2826,6 +2826,72 @@ TEST(GeodesicLayoutRun, ALineTracedPastTheRoofsApexTakesTheShorterWayRoundIt) {
     }
 }
 
+// Two lines over the roof whose shortest ways over the faces through hip
+// nodes (over_Roof at the nodes of its roof, one line at a time) pass the
+// same hip node cross there: held in DISP_Z (or in DISP_X and DISP_Y) the
+// node slides along no hip, and each line crosses the hip at a node. Each
+// line is no more than 0.1 % longer than its own way through hip nodes and
+// never shorter than the shortest way over the faces; the run warns that
+// a line crosses held ridges at nodes that cannot slide along them, giving
+// that line's excess over the faces' shortest way within 0.01 points of a
+// per cent, or the line is within 0.01 % of that way; four Parts; one
+// length (1e-6) in every listing. Roofs of 12 and 16 squares, row lines
+// crossed by lines up the slopes beside the hip node both ways pass ((8, 4)
+// and (8, 8) on 12 squares), and lines at a slant crossing at a hip node;
+// one such pair on 24 squares. The pair crossed at the free node nearest
+// where their geodesics (which cross the hips between nodes) meet: the
+// line up the slope from (7, 0) to (7, 12) on 12 x 12 squares reached the
+// hip from that node at another node and came out 1.6 % longer than its
+// way through hip nodes, and the lines of the other pairs 0.2 % to 2.4 %.
+TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
+    struct Case {
+        int n;
+        std::vector<LineEnds> lines;
+        const char* held;
+    };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {{{{0, 4}, {12, 4}}}, {{{7, 0}, {7, 12}}}}, z},   {12, {{{{0, 4}, {12, 4}}}, {{{7, 0}, {7, 12}}}}, xy},
+        {12, {{{{0, 6}, {12, 8}}}, {{{7, 0}, {7, 12}}}}, z},   {12, {{{{0, 6}, {12, 8}}}, {{{7, 0}, {7, 12}}}}, xy},
+        {16, {{{{0, 4}, {16, 4}}}, {{{11, 0}, {11, 16}}}}, z}, {16, {{{{0, 15}, {16, 3}}}, {{{15, 0}, {1, 16}}}}, z},
+        {16, {{{{0, 7}, {16, 14}}}, {{{5, 0}, {8, 16}}}}, xy}, {24, {{{{0, 8}, {24, 6}}}, {{{10, 0}, {4, 24}}}}, z},
+    };
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    for (const Case& c : cases) {
+        const LineModel m{Surface::roof, c.n, c.lines, Cut::own, c.held};
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
+                         ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            std::map<int, double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+                EXPECT_LE(lengths[k], through_Nodes * (1.0 + 1e-3))
+                    << "line " << k + 1 << " against " << through_Nodes << " through hip nodes";
+                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
+                const auto figure = told.find(static_cast<int>(k) + 1);
+                if (figure != told.end())
+                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+                else
+                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
+            }
+            expect_Like_First_Listing(lengths, r, 4, which, first);
+        }
+    }
+}
+
 namespace {
 
 // The grid nodes sharing an edge with node p of a model's grid, by the

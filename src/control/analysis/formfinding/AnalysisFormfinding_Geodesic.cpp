@@ -2289,6 +2289,48 @@ void sort_Nearest(std::vector<T>& items, double tie, const Far& far, const Place
 }
 }  // namespace
 
+namespace {
+
+// The node of a held ridge, within an edge and a half of `at`, that two
+// lines `a` and `b` pass the ridge at, where it cannot slide along the
+// ridge: of the ridge's nodes there, one that neither line has a node of
+// the ridge beside it nearer to it than (the node each line is laid
+// through, see lay in reroute_Lines), the nearest `at`; null where there
+// is none. A node slides along its ridge where the ridge slopes against
+// its holds by less than kSlopeAgainstHolds (a level ridge held in
+// DISP_Z), and where three arms or more meet (a roof's apex) it is no
+// such node.
+Node* ridge_Node_Of_Both(const std::map<const Node*, Held>& held, const std::vector<Point>& a,
+                         const std::vector<Point>& b, const Point& at, double edge) {
+    Node* best = nullptr;
+    double nearest = 1.5 * edge;
+    for (const auto& [node, holds] : held) {
+        if (!partly_Held(held, node) || distance(coords_Of(node), at) > nearest) continue;
+        const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+        if (ridge.empty() || ridge.size() > 2) continue;
+        const Point x = coords_Of(node);
+        bool slides = false;
+        for (const Node* next : ridge) {
+            const Point t = minus(coords_Of(next), x);
+            const double length = std::sqrt(dot(t, t));
+            slides = slides || !(length > 0.0) ||
+                     holds.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds;
+        }
+        if (slides) continue;
+        const auto nearest_On_Ridge = [&](const std::vector<Point>& line) {
+            const double here = off_Polyline(x, line);
+            return std::none_of(ridge.begin(), ridge.end(),
+                                [&](const Node* next) { return off_Polyline(coords_Of(next), line) < here; });
+        };
+        if (!nearest_On_Ridge(a) || !nearest_On_Ridge(b)) continue;
+        nearest = distance(x, at);
+        best = const_cast<Node*>(node);
+    }
+    return best;
+}
+
+}  // namespace
+
 void AnalysisFormfinding::reroute_Lines(int computed) {
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
     const auto fixed = [&held](const Node* node) {
@@ -2547,6 +2589,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     };
     std::vector<Placement> placements;
     std::set<const Node*> cornered_Crossings;  // nodes two lines must cross at (see below)
+    std::set<const Node*> ridge_Crossings;     // nodes of held ridges two lines cross at (see below)
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -2678,6 +2721,21 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         sort_Nearest(
             open, kTie * edge, [&](const Node* node) { return distance(coords_Of(node), meeting.at); },
             [](const Node* node) { return coords_Of(node); });
+        // Two lines that meet beside a held ridge they cannot slide along
+        // (a roof's hip held in DISP_Z) each pass the ridge at the node of it
+        // nearest their own line (see lay below). Where that is one node for
+        // both, the two meet there whatever node their crossing is given,
+        // and they cross there: given the free node nearest where their
+        // straightened lines meet, one of them had to reach the ridge from
+        // that node at another node of it (on a roof of 12 x 12 squares a
+        // line up the slope, crossed beside its hip node by a line across,
+        // came out 1.6 % longer than its way through hip nodes).
+        if (Node* shared = ridge_Node_Of_Both(held, straight[k], straight[l], meeting.at, edge);
+            shared && node_Index(shared) >= 0 && !ends.count(shared)) {
+            open.erase(std::remove(open.begin(), open.end(), shared), open.end());
+            open.insert(open.begin(), shared);
+            ridge_Crossings.insert(shared);
+        }
         // Two lines that each leave a held end over its one free neighbour,
         // the same node (their ends beside a held corner), both run over that
         // node whatever their routes: crossing at another node they would
@@ -3273,9 +3331,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // So may a crossing beside a held end: the nearest node may leave the
     // lines no way from their ends to it but over each other (on a quarter
     // cylinder cut by alternating diagonals, a node beside the rim with four
-    // edges).
+    // edges). And so may a crossing at a node of a held ridge that both
+    // lines pass (see ridge_Node_Of_Both): two lines that come into it from
+    // one side and leave it to the other may each take the edge towards its
+    // own crossing of the ridge beyond the node, the same edge, and find no
+    // routes; crossing at the free node nearest where they meet they did.
     for (const auto& entry : placed)
-        if ((close.count(entry.second) || entry.first->beside_Held_End) && crossed_At.at(entry.second).size() == 2)
+        if ((close.count(entry.second) || entry.first->beside_Held_End || ridge_Crossings.count(entry.second)) &&
+            crossed_At.at(entry.second).size() == 2)
             movable.push_back(entry);
     std::vector<std::vector<Node*>> options;
     for (const auto& [placement, node] : movable) {
