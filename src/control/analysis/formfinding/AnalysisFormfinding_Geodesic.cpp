@@ -1061,13 +1061,14 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
 
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
-// mean edge length there, where the holds keep the node from sliding across
-// the line (the part of the across direction they block is at least
-// kSlopeAgainstHolds). Such a node beside the path cannot get out of the
-// way: the form-finding steps draw the line's nodes across it and fold the
-// triangles between (a great circle over the sphere cap of 24 x 24 squares
-// through an inner node held in DISP_Y collapsed an element in step 2). On
-// the path, the node is a point of the line, which runs straight through it.
+// mean edge length there. Such a node beside the path cannot get out of the
+// line's way along the surface: held across the line, the form-finding steps
+// draw the line's nodes across it and fold the triangles between (a great
+// circle over the sphere cap of 24 x 24 squares through an inner node held
+// in DISP_Y collapsed an element in step 2); held in DISP_Z at the cap's top,
+// it is pushed aside in its plane and leaves the sphere (by 5.5 % of an edge
+// on 12 x 12 squares). On the path, the node is a point of the line, which
+// runs straight through it.
 // The course is the plane through the line's ends that holds the surface
 // normal at the node (the plane of a great circle on a sphere, of a helix's
 // chord at its middle on a cylinder); nodes between its ends along the chord
@@ -1128,8 +1129,6 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
         if (std::fabs(dot(minus(x, a), side)) > 0.25 * edges / count) continue;
-        // `side` lies in the tangent plane, across the course.
-        if (held.at(node).blocked(side) < kSlopeAgainstHolds) continue;
         stops.push_back({s, node});
     }
     if (stops.empty()) return {};
