@@ -1458,7 +1458,7 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
             if (across_Once.reaches && across_Once.fixed <= kept->fixed) kept = &across_Once;
         }
     }
-    // Through a node held across the line that its course passes (see
+    // Through a node held in some axes that the line's course passes (see
     // through_Held_On_Course).
     TracedPath through_Held;
     if (kept->reaches) {
