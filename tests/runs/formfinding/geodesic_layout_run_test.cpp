@@ -3,6 +3,7 @@
 // a line run found. Each run is checked against the geometry of its model.
 
 #include "unit/control/formfinding/GeodesicModels.h"
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <tuple>
 
 using namespace geo_test;
+using olvex_test::GidResult;
+using olvex_test::GidResults;
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 
@@ -3489,3 +3492,65 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
     }
 }
 
+// A line whose geodesic runs through an inner node held in some axes, which
+// its traced path passes beside (three columns off on the sphere cap of
+// 24 x 24 squares). Held across the line (DISP_Y under a line at 1 in 2 to
+// the x axis, DISP_X under one at 2 in 1, or both), the node cannot slide
+// out of the line's way: the steps drew the line's nodes across it and an
+// element collapsed in step 2. Each run: exit 0; the line within 0.05 % of
+// its great circle (or of its helix on the quarter cylinder, the own axis),
+// or warned that it did not reach its shortest form; the same length (1e-6)
+// in both listings, one Part; and the held node on its surface within 5 %
+// of an edge. Held in DISP_Z, the node at the cap's top was pushed aside in
+// its plane: the lines passed on 24 x 24 squares, but on 12 x 12 the node
+// left the sphere by 5.5 % of an edge.
+TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
+    struct Case {
+        Surface surface;
+        int n;
+        LineEnds line;
+        const char* axes;
+    };
+    std::vector<Case> cases;
+    for (const char* axes : {" DISP_X", " DISP_Y", " DISP_X DISP_Y", " DISP_Z"}) {
+        cases.push_back({Surface::cap, 24, {{{4, 8}, {20, 16}}}, axes});
+        cases.push_back({Surface::cap, 24, {{{8, 4}, {16, 20}}}, axes});
+        cases.push_back({Surface::cap, 12, {{{2, 4}, {10, 8}}}, axes});
+        cases.push_back({Surface::cap, 12, {{{4, 2}, {8, 10}}}, axes});
+        cases.push_back({Surface::cylinder, 12, {{{2, 2}, {10, 10}}}, axes});
+    }
+    for (const Case& c : cases) {
+        const int h = c.n / 2;
+        LineModel m{c.surface, c.n, {c.line}, c.surface == Surface::cap ? Cut::across : Cut::alternating};
+        m.held = {{h, h}};
+        m.held_Axes = c.axes;
+        const Grid g = line_Grid(m);
+        const Point x0 = g.at(h, h);
+        const Point x1 = g.at(h + 1, h);
+        const double edge = std::hypot(x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]);
+        std::vector<double> first;
+        for (int which = 0; which < 2; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE(std::string(c.surface == Surface::cap ? "cap " : "cylinder ") + std::to_string(c.n) +
+                         ", node held in" + c.axes + ", line" + ends_Named(lines) + " " + kListings[which]);
+            // Each run on its own: a failed case leaves the others to run.
+            [&] {
+                const RunResult r = run_Lines(m, lines);
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                if (r.out_err.find("Geodesic line 1 did not reach its") == std::string::npos)
+                    expect_Geodesic(m, lines[0], lengths[0]);
+                expect_Like_First_Listing(lengths, r, 1, which, first);
+                // The held node on its surface: the sphere of radius 1 about
+                // the origin, the cylinder of radius 1 about the z axis.
+                const GidResults res = GidResults::parse(r.file("out.post.res"));
+                const std::vector<const GidResult*> moved = res.named("Displacement");
+                ASSERT_FALSE(moved.empty());
+                const auto u = moved.back()->node(g.id(h, h));
+                const Point x = {x0[0] + u[0], x0[1] + u[1], c.surface == Surface::cap ? x0[2] + u[2] : 0.0};
+                EXPECT_NEAR(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 1.0, 0.05 * edge);
+            }();
+        }
+    }
+}

@@ -1059,6 +1059,97 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
     return {};
 }
 
+// The path of a line laid through the nodes held in some axes (not on a held
+// ridge: no held neighbour) that its course passes within a quarter of the
+// mean edge length there. Such a node beside the path cannot get out of the
+// line's way along the surface: held across the line, the form-finding steps
+// draw the line's nodes across it and fold the triangles between (a great
+// circle over the sphere cap of 24 x 24 squares through an inner node held
+// in DISP_Y collapsed an element in step 2); held in DISP_Z at the cap's top,
+// it is pushed aside in its plane and leaves the sphere (by 5.5 % of an edge
+// on 12 x 12 squares). On the path, the node is a point of the line, which
+// runs straight through it.
+// The course is the plane through the line's ends that holds the surface
+// normal at the node (the plane of a great circle on a sphere, of a helix's
+// chord at its middle on a cylinder); nodes between its ends along the chord
+// count, on the side of the surface the path runs over (a traced path may
+// run three columns off the course). The path runs from `lower` (its end that comes
+// first in (x, y, z) order) through those nodes in their order along the
+// chord, each leg by least_Held_Path. Empty where the path is kept.
+std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
+                                          const std::map<const Node*, Held>& held) {
+    if (path.size() < 3) return {};
+    Node* lower = path.front();
+    Node* upper = path.back();
+    const Point a = coords_Of(lower);
+    const Point chord = minus(coords_Of(upper), a);
+    const double chord_Square = dot(chord, chord);
+    if (!(chord_Square > 0.0)) return {};
+    const auto unit = [](Point v) {
+        const double length = std::sqrt(dot(v, v));
+        if (length > 0.0)
+            for (double& c : v) c /= length;
+        return v;
+    };
+    const std::unordered_set<const Node*> on_Path(path.begin(), path.end());
+    std::vector<std::pair<double, Node*>> stops;  // (place along the chord, node)
+    for (const auto& entry : held) {
+        Node* node = const_cast<Node*>(entry.first);
+        if (on_Path.count(node)) continue;
+        if (!partly_Held(held, node) || !partly_Held_Neighbours(held, node).empty()) continue;
+        const Point x = coords_Of(node);
+        const double s = dot(minus(x, a), chord) / chord_Square;
+        if (s <= 0.0 || s >= 1.0) continue;
+        // On the side of the surface the path runs over (not on the
+        // far side of a closed one): within a quarter of the chord of
+        // a node of the path.
+        double near = 1e300;
+        for (const Node* p : path) near = std::min(near, distance(x, coords_Of(p)));
+        if (near > 0.25 * std::sqrt(chord_Square)) continue;
+        Point normal = {0.0, 0.0, 0.0};
+        for (ElementBasis* face : node->get_Neighbour_Elem_List()) {
+            if (face->get_Element_Type() != kMembrane) continue;
+            const std::vector<Node*>& corners = face->get_Nodes();
+            if (corners.size() < 3) continue;
+            const Point c0 = coords_Of(corners[0]);
+            Point n = cross(minus(coords_Of(corners[1]), c0), minus(coords_Of(corners[2]), c0));
+            if (dot(n, normal) < 0.0)
+                for (double& c : n) c = -c;
+            for (int i = 0; i < 3; ++i) normal[i] += n[i];
+        }
+        normal = unit(normal);
+        double edges = 0.0;
+        int count = 0;
+        for (Node* next : node->get_Neighbour_Nodes())
+            if (next != node) {
+                edges += distance(x, coords_Of(next));
+                ++count;
+            }
+        if (count == 0 || !(dot(normal, normal) > 0.0)) continue;
+        const Point side = unit(cross(chord, normal));
+        if (!(dot(side, side) > 0.0)) continue;
+        if (std::fabs(dot(minus(x, a), side)) > 0.25 * edges / count) continue;
+        stops.push_back({s, node});
+    }
+    if (stops.empty()) return {};
+    std::sort(stops.begin(), stops.end(), [](const auto& p, const auto& q) {
+        return p.first != q.first ? p.first < q.first : comes_First(p.second, q.second);
+    });
+    std::vector<Node*> out = {lower};
+    std::vector<Node*> ways;
+    for (const auto& stop : stops) ways.push_back(stop.second);
+    ways.push_back(upper);
+    for (Node* next : ways) {
+        const std::vector<Node*> leg = least_Held_Path(out.back(), next, {});
+        if (leg.empty()) return {};
+        out.insert(out.end(), leg.begin() + 1, leg.end());
+    }
+    out = without_Detours(out);
+    for (const auto& stop : stops)
+        if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
+    return out;
+}
+
 // The path of a line taken off the edges of the other lines' paths. Two
 // lines that cross run through one point; paths that share an edge would
 // hold both lines on both of its nodes, and each line would bend there
@@ -1365,6 +1456,19 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
             if (!first_Lower) std::reverse(path.begin(), path.end());
             across_Once = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
             if (across_Once.reaches && across_Once.fixed <= kept->fixed) kept = &across_Once;
+        }
+    }
+    // Through a node held in some axes that the line's course passes (see
+    // through_Held_On_Course).
+    TracedPath through_Held;
+    if (kept->reaches) {
+        std::vector<Node*> path = kept->nodes;
+        if (!first_Lower) std::reverse(path.begin(), path.end());
+        path = through_Held_On_Course(path, held);
+        if (!path.empty()) {
+            if (!first_Lower) std::reverse(path.begin(), path.end());
+            through_Held = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
+            if (through_Held.reaches && through_Held.fixed <= kept->fixed) kept = &through_Held;
         }
     }
     warnings.insert(warnings.end(), kept->warnings.begin(), kept->warnings.end());
