@@ -2899,6 +2899,33 @@ TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
     }
 }
 
+// Lines from the left slope of the roof to the right whose shortest way
+// through hip nodes crosses a hip at a node beside the one nearest the line
+// straightened over the faces: each comes within 0.1 % of that way, alike in
+// every listing.
+TEST(GeodesicLayoutRun, ALineCrossesAHeldHipAtTheNodeOfItsShortestWay) {
+    const std::vector<LineEnds> lines = {{{{0, 11}, {24, 15}}}, {{{0, 10}, {24, 15}}},
+                                         {{{0, 6}, {16, 9}}},   {{{0, 9}, {24, 15}}},   {{{0, 17}, {36, 22}}}};
+    for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
+        for (const LineEnds& l : lines) {
+            const LineModel m{Surface::roof, std::max(l[1][0], l[1][1]), {l}, Cut::own, held};
+            const Grid g = line_Grid(m);
+            const double through_Nodes = over_Roof(g.at(l[0][0], l[0][1]), g.at(l[1][0], l[1][1]), m.n);
+            double first = -1.0;
+            for (int which = 0; which < 4; ++which) {
+                SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", line" +
+                             ends_Named(m.lines) + " " + kListings[which]);
+                const RunResult r = run_Lines(m, listing(m.lines, which));
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                EXPECT_NEAR(lengths[0], through_Nodes, 1e-3 * through_Nodes) << "through hip nodes";
+                if (which == 0) first = lengths[0];
+                EXPECT_NEAR(lengths[0], first, 1e-6);
+            }
+        }
+}
+
 namespace {
 
 // The grid nodes sharing an edge with node p of a model's grid, by the

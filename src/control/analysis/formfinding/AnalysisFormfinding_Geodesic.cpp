@@ -3321,6 +3321,66 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 path.clear();
         }
         if (!path.empty() && !sound(k, path)) path.clear();
+        // The nodes where the path crosses a held ridge (but the stops) stay
+        // there as the line slides: the node nearest the line is not always
+        // the one its way is shortest through (over a roof, the second hip
+        // crossed two nodes from the apex where the way through three is
+        // shorter). Each crossing is moved along its ridge a node at a time,
+        // the route laid through the crossings so and kept where the way
+        // straightened through them is shorter, until no move shortens it.
+        if (!path.empty()) {
+            const auto crossings_Of = [&](const std::vector<Node*>& route) {
+                std::vector<Node*> out;
+                for (Node* node : route)
+                    if (ridge_Of.count(node) && std::find(stops.begin(), stops.end(), node) == stops.end())
+                        out.push_back(node);
+                return out;
+            };
+            const auto way_Through = [&](const std::vector<Node*>& route, const std::vector<Node*>& at) {
+                const std::function<bool(const Node*)> stays = [&](const Node* node) {
+                    return fixed(node) || std::find(at.begin(), at.end(), node) != at.end();
+                };
+                return polyline_Length(straightened(route, surface, edge, {}, stays));
+            };
+            std::vector<Node*> at = crossings_Of(path);
+            double shortest = at.empty() ? 0.0 : way_Through(path, at);
+            for (bool moved = !at.empty(); moved;) {
+                moved = false;
+                for (size_t c = 0; c < at.size() && !moved; ++c)
+                    for (Node* next : held_Neighbours(at[c])) {
+                        if (std::find(at.begin(), at.end(), next) != at.end() ||
+                            std::find(stops.begin(), stops.end(), next) != stops.end())
+                            continue;
+                        std::vector<Node*> tried = at;
+                        tried[c] = next;
+                        // The crossings go in among the stops in the order the
+                        // path runs through them.
+                        std::vector<Node*> through;
+                        size_t j = 0;
+                        for (Node* node : path) {
+                            if (std::find(stops.begin(), stops.end(), node) != stops.end() &&
+                                (through.empty() || through.back() != node))
+                                through.push_back(node);
+                            else if (j < at.size() && node == at[j])
+                                through.push_back(tried[j++]);
+                        }
+                        if (j != at.size()) continue;
+                        std::unordered_set<const Node*> off = blocked;
+                        for (const Node* node : ridge_Nodes) off.insert(node);
+                        for (Node* node : through) off.erase(node);
+                        std::vector<Node*> route = route_Through(through, off, closed_Or_Across_Held, cost);
+                        if (route.empty() || !sound(k, route) || crossings_Of(route) != tried) continue;
+                        const double way = way_Through(route, tried);
+                        if (way < shortest - 1e-9 * edge) {
+                            shortest = way;
+                            path = route;
+                            at = tried;
+                            moved = true;
+                            break;
+                        }
+                    }
+            }
+        }
         if (!path.empty() && !from_Lower[k]) std::reverse(path.begin(), path.end());
         return path;
     };
