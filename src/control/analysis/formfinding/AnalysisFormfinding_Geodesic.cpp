@@ -1444,33 +1444,29 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
             if (t->reaches && !over_Junction(*t) && (!off || better(*t, *off))) off = t;
         if (off) kept = off;
     }
+    // The path `kept` laid anew by `relay` (from its end that comes first in
+    // (x, y, z) order; empty where it keeps its path) into `into`, which is
+    // kept where it reaches over no more nodes held in every direction.
+    const auto relaid = [&](TracedPath& into, const auto& relay) {
+        std::vector<Node*> path = kept->nodes;
+        if (!first_Lower) std::reverse(path.begin(), path.end());
+        path = relay(path);
+        if (path.empty()) return;
+        if (!first_Lower) std::reverse(path.begin(), path.end());
+        into = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
+        if (into.reaches && into.fixed <= kept->fixed) kept = &into;
+    };
     // Across a held ridge once, where the line crosses it straight. A line
     // that runs over nodes held in every direction (from a corner of the
     // held rim, whose neighbours are all held) keeps the path laid for them.
     TracedPath across_Once;
-    if (kept->reaches && kept->fixed == 0) {
-        std::vector<Node*> path = kept->nodes;
-        if (!first_Lower) std::reverse(path.begin(), path.end());
-        path = across_Held_Ridge_Once(path, held);
-        if (!path.empty()) {
-            if (!first_Lower) std::reverse(path.begin(), path.end());
-            across_Once = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
-            if (across_Once.reaches && across_Once.fixed <= kept->fixed) kept = &across_Once;
-        }
-    }
+    if (kept->reaches && kept->fixed == 0)
+        relaid(across_Once, [&](const std::vector<Node*>& path) { return across_Held_Ridge_Once(path, held); });
     // Through a node held in some axes that the line's course passes (see
     // through_Held_On_Course).
     TracedPath through_Held;
-    if (kept->reaches) {
-        std::vector<Node*> path = kept->nodes;
-        if (!first_Lower) std::reverse(path.begin(), path.end());
-        path = through_Held_On_Course(path, held);
-        if (!path.empty()) {
-            if (!first_Lower) std::reverse(path.begin(), path.end());
-            through_Held = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
-            if (through_Held.reaches && through_Held.fixed <= kept->fixed) kept = &through_Held;
-        }
-    }
+    if (kept->reaches)
+        relaid(through_Held, [&](const std::vector<Node*>& path) { return through_Held_On_Course(path, held); });
     warnings.insert(warnings.end(), kept->warnings.begin(), kept->warnings.end());
     // Off the paths of the lines before it and of the lines given node by
     // node, which keep their nodes.
