@@ -359,6 +359,25 @@ def rim_to_rim(m, line):
 CUT_SHORT = {"own": "own", "along": "al", "across": "ac", "alternating": "alt"}
 
 
+def roof_lines(n, held=" DISP_Z"):
+    """Every single line of the roof of n x n squares from a node of its
+    left rim to one of its right rim (the mirror images about the x axis
+    left out) and to one of its bottom rim (those about the corner's
+    diagonal left out), corners excluded: for n = 12, 102 lines."""
+    out = []
+    tag = "z" if held == " DISP_Z" else "xy"
+    for a in range(1, n):
+        for b in range(a, n):
+            if a + b <= n:
+                out.append(Case("roof%d-%s-all-(0,%d)-(%d,%d)" % (n, tag, a, n, b), "roof", n, [((0, a), (n, b))],
+                                hips_held=held, regions=2))
+    for a in range(1, n):
+        for b in range(a, n):
+            out.append(Case("roof%d-%s-all-(0,%d)-(%d,0)" % (n, tag, a, b), "roof", n, [((0, a), (b, 0))],
+                            hips_held=held, regions=2))
+    return out
+
+
 def cases(sizes):
     out = []
 
@@ -679,7 +698,10 @@ def row(name, res):
 
 def sweep(args):
     sizes = {int(s) for s in args.sizes.split(",")}
-    todo = [c for c in cases(sizes) if not args.only or re.search(args.only, c.name)]
+    every = cases(sizes)
+    for n in [int(v) for v in args.roof_lines.split(",")] if args.roof_lines else []:
+        every += roof_lines(n) + roof_lines(n, " DISP_X DISP_Y")
+    todo = [c for c in every if not args.only or re.search(args.only, c.name)]
     if args.list:
         for c in todo:
             print("%-36s %d runs" % (c.name, len(distinct_listings(c.lines))))
@@ -762,6 +784,8 @@ def main():
     p.add_argument("--json", help="write the results to this file")
     p.add_argument("--reuse", action="store_true",
                    help="read the runs already finished in --out (same input) instead of running them again")
+    p.add_argument("--roof-lines", help="also run every single rim-to-rim line of the roofs of these sizes "
+                   "(e.g. 12,16), hips held in DISP_Z and in DISP_X DISP_Y")
     p.add_argument("--list", action="store_true", help="list the cases and their runs, run nothing")
     p.add_argument("--compare", nargs=2, metavar=("OLD", "NEW"), help="compare two --json files")
     args = p.parse_args()
