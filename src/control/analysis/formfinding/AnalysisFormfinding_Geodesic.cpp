@@ -671,6 +671,67 @@ double path_Length(const std::vector<Node*>& path) {
     return length;
 }
 
+// The least a path turns by in the surface at a node to count as bent there.
+const double kBentAtHeld = 10.0 * M_PI / 180.0;
+
+// Whether a path turns at one of its inner nodes of `fixed` (held in every
+// direction): walking round the node over its membrane triangles from the
+// edge the path comes in by to the edge it leaves by, on a side that does
+// not run off the membrane's rim, their angles at the node sum to less than
+// a straight angle. The line would be shorter off that node on that side,
+// but it cannot slide over it: at the corner of a held rim the path along
+// the rim turns by a right angle there, and a line between the rim nodes
+// either side of the corner stays as long as the two rim edges and cuts
+// nothing off. A path straight through such nodes (along a straight held
+// rim, or across a held node in a row) is shortest there already.
+bool bends_At_Held(const std::vector<Node*>& path, const std::unordered_set<const Node*>& fixed) {
+    for (size_t j = 1; j + 1 < path.size(); ++j) {
+        Node* p = path[j];
+        if (!fixed.count(p)) continue;
+        const Point xp = coords_Of(p);
+        // The triangles at p by the two nodes other than p each holds.
+        std::vector<std::array<const Node*, 2>> fan;
+        for (ElementBasis* element : p->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
+            std::array<const Node*, 2> other{};
+            int count = 0;
+            for (const Node* n : element->get_Nodes())
+                if (n != p && count < 2) other[static_cast<size_t>(count++)] = n;
+            if (count == 2) fan.push_back(other);
+        }
+        const auto angle_At = [&](const std::array<const Node*, 2>& t) {
+            const Point a = minus(coords_Of(t[0]), xp), b = minus(coords_Of(t[1]), xp);
+            const double la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b));
+            if (!(la > 0.0 && lb > 0.0)) return 0.0;
+            return std::acos(std::max(-1.0, std::min(1.0, dot(a, b) / (la * lb))));
+        };
+        for (size_t start = 0; start < fan.size(); ++start) {
+            // Each triangle at the edge coming in starts one side.
+            const Node* from = path[j - 1];
+            if (fan[start][0] != from && fan[start][1] != from) continue;
+            std::vector<bool> used(fan.size(), false);
+            size_t t = start;
+            double sum = 0.0;
+            while (true) {
+                used[t] = true;
+                sum += angle_At(fan[t]);
+                const Node* next = fan[t][0] == from ? fan[t][1] : fan[t][0];
+                if (next == path[j + 1]) {
+                    if (sum < M_PI - kBentAtHeld) return true;
+                    break;
+                }
+                from = next;
+                size_t on = fan.size();
+                for (size_t u = 0; u < fan.size() && on == fan.size(); ++u)
+                    if (!used[u] && (fan[u][0] == from || fan[u][1] == from)) on = u;
+                if (on == fan.size()) break;  // the rim: no side this way
+                t = on;
+            }
+        }
+    }
+    return false;
+}
+
 // Where every edge neighbour of a line's end node is held in every direction
 // (the corner of a held rim whose triangles meet it along the rim only), the
 // line takes one of them whatever its path: those neighbours, in (x, y, z)
@@ -1340,16 +1401,21 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     // free one (a staircase of edges ending along a held rim), the traces
     // that keep off held nodes give a path no longer that the line can
     // straighten. A path along a held edge that is shorter than any path off
-    // it (a line from one node of the edge to another) stays.
+    // it (a line from one node of the edge to another) stays where it runs
+    // straight; where it turns at a held node (round the corner of a held
+    // rim) the line could not be shortened there, and a trace off held nodes
+    // of any length replaces it (see bends_At_Held).
     const TracedPath c = traced_Path(std::move(free_Forward), std::move(free_Forward_Warnings), first, last,
                                      first_Lower, held, taken_Edges);
     const TracedPath d = traced_Path(std::move(free_Backward), std::move(free_Backward_Warnings), first, last,
                                      !first_Lower, held, taken_Edges);
     if (kept->fixed > 0) {
         const double length = path_Length(kept->nodes) * (1.0 + 1e-9);
+        const bool bent = bends_At_Held(kept->nodes, fixed);
         const TracedPath* off = nullptr;
         for (const TracedPath* t : {&c, &d})
-            if (t->reaches && t->fixed == 0 && path_Length(t->nodes) <= length && (!off || better(*t, *off))) off = t;
+            if (t->reaches && t->fixed == 0 && (bent || path_Length(t->nodes) <= length) && (!off || better(*t, *off)))
+                off = t;
         if (off) kept = off;
     }
     // An end whose every neighbour is held takes one held node whatever the
