@@ -732,6 +732,58 @@ bool bends_At_Held(const std::vector<Node*>& path, const std::unordered_set<cons
     return false;
 }
 
+// Whether a node of `fixed` lies between two paths of a line with the same
+// ends, on neither of them: in the membrane triangles that the loop of the
+// two paths closes off from the rim (flooded over the edges off both paths
+// from the triangles at the nodes of `kept` that `other` does not take, a
+// patch that reaches no rim edge but the paths' own). A line laid on
+// `other` would close round such a node as it straightens, no shorter than
+// over it (a node held beside a held corner leaves the line round the
+// corner no way off the rim that does not wind round it).
+bool held_Between(const std::vector<Node*>& kept, const std::vector<Node*>& other,
+                  const std::unordered_set<const Node*>& fixed) {
+    std::set<std::pair<const Node*, const Node*>> loop;
+    std::unordered_set<const Node*> on_Paths;
+    for (const std::vector<Node*>* path : {&kept, &other}) {
+        for (size_t j = 1; j < path->size(); ++j) loop.insert(edge_Key((*path)[j - 1], (*path)[j]));
+        on_Paths.insert(path->begin(), path->end());
+    }
+    const std::unordered_set<const Node*> taken(other.begin(), other.end());
+    const auto membrane = [](ElementBasis* e) {
+        return e->get_Element_Type() == kMembrane && e->get_Nodes().size() == 3;
+    };
+    std::unordered_set<const ElementBasis*> seen;
+    for (size_t j = 1; j + 1 < kept.size(); ++j) {
+        if (taken.count(kept[j])) continue;
+        for (ElementBasis* seed : kept[j]->get_Neighbour_Elem_List()) {
+            if (!membrane(seed) || seen.count(seed)) continue;
+            // One patch, flooded over the edges off the paths.
+            std::vector<ElementBasis*> patch = {seed};
+            seen.insert(seed);
+            bool open = false, encloses = false;
+            for (size_t at = 0; at < patch.size(); ++at) {
+                const std::vector<Node*>& three = patch[at]->get_Nodes();
+                for (const Node* x : three)
+                    if (!on_Paths.count(x) && fixed.count(x)) encloses = true;
+                for (size_t a = 0; a < 3; ++a) {
+                    Node* x = three[a];
+                    Node* y = three[(a + 1) % 3];
+                    if (loop.count(edge_Key(x, y))) continue;
+                    bool shared = false;
+                    for (ElementBasis* next : x->get_Neighbour_Elem_List()) {
+                        if (next == patch[at] || !membrane(next) || !holds(next, y)) continue;
+                        shared = true;
+                        if (seen.insert(next).second) patch.push_back(next);
+                    }
+                    if (!shared) open = true;  // a rim edge off the paths
+                }
+            }
+            if (encloses && !open) return true;
+        }
+    }
+    return false;
+}
+
 // Where every edge neighbour of a line's end node is held in every direction
 // (the corner of a held rim whose triangles meet it along the rim only), the
 // line takes one of them whatever its path: those neighbours, in (x, y, z)
@@ -1404,7 +1456,8 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     // it (a line from one node of the edge to another) stays where it runs
     // straight; where it turns at a held node (round the corner of a held
     // rim) the line could not be shortened there, and a trace off held nodes
-    // of any length replaces it (see bends_At_Held).
+    // of any length replaces it (see bends_At_Held), unless that trace winds
+    // round another node held so (see held_Between).
     const TracedPath c = traced_Path(std::move(free_Forward), std::move(free_Forward_Warnings), first, last,
                                      first_Lower, held, taken_Edges);
     const TracedPath d = traced_Path(std::move(free_Backward), std::move(free_Backward_Warnings), first, last,
@@ -1414,7 +1467,9 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
         const bool bent = bends_At_Held(kept->nodes, fixed);
         const TracedPath* off = nullptr;
         for (const TracedPath* t : {&c, &d})
-            if (t->reaches && t->fixed == 0 && (bent || path_Length(t->nodes) <= length) && (!off || better(*t, *off)))
+            if (t->reaches && t->fixed == 0 &&
+                (path_Length(t->nodes) <= length || (bent && !held_Between(kept->nodes, t->nodes, fixed))) &&
+                (!off || better(*t, *off)))
                 off = t;
         if (off) kept = off;
     }
