@@ -1453,24 +1453,17 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     // free one (a staircase of edges ending along a held rim), the traces
     // that keep off held nodes give a path no longer that the line can
     // straighten. A path along a held edge that is shorter than any path off
-    // it (a line from one node of the edge to another) stays where it runs
-    // straight; where it turns at a held node (round the corner of a held
-    // rim) the line could not be shortened there, and a trace off held nodes
-    // of any length replaces it (see bends_At_Held), unless that trace winds
-    // round another node held so (see held_Between).
+    // it (a line from one node of the edge to another) stays, where it runs
+    // straight (see below).
     const TracedPath c = traced_Path(std::move(free_Forward), std::move(free_Forward_Warnings), first, last,
                                      first_Lower, held, taken_Edges);
     const TracedPath d = traced_Path(std::move(free_Backward), std::move(free_Backward_Warnings), first, last,
                                      !first_Lower, held, taken_Edges);
     if (kept->fixed > 0) {
         const double length = path_Length(kept->nodes) * (1.0 + 1e-9);
-        const bool bent = bends_At_Held(kept->nodes, fixed);
         const TracedPath* off = nullptr;
         for (const TracedPath* t : {&c, &d})
-            if (t->reaches && t->fixed == 0 &&
-                (path_Length(t->nodes) <= length || (bent && !held_Between(kept->nodes, t->nodes, fixed))) &&
-                (!off || better(*t, *off)))
-                off = t;
+            if (t->reaches && t->fixed == 0 && path_Length(t->nodes) <= length && (!off || better(*t, *off))) off = t;
         if (off) kept = off;
     }
     // An end whose every neighbour is held takes one held node whatever the
@@ -1554,6 +1547,19 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
             through_Stuck = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
             if (through_Stuck.reaches) kept = &through_Stuck;
         }
+    }
+    // A path that still turns at a node held in every direction (round the
+    // corner of a held rim, from a rim node beside it to the one on its other
+    // side) cannot be shortened there and cuts nothing off: a trace off held
+    // nodes of any length replaces it (see bends_At_Held), unless it winds
+    // round another node held so (see held_Between).
+    if (kept->reaches && kept->fixed > 0 && bends_At_Held(kept->nodes, fixed)) {
+        const TracedPath* off = nullptr;
+        for (const TracedPath* t : {&c, &d})
+            if (t->reaches && t->fixed == 0 && !held_Between(kept->nodes, t->nodes, fixed) &&
+                (!off || better(*t, *off)))
+                off = t;
+        if (off) kept = off;
     }
     const auto over_Junction = [&junctions](const TracedPath& t) {
         return t.nodes.size() > 2 && std::any_of(t.nodes.begin() + 1, t.nodes.end() - 1,
