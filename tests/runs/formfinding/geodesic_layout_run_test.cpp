@@ -1577,6 +1577,136 @@ TEST(GeodesicLayoutRun, LinesCrossingBesideAHeldCornerCrossAtItsOneFreeNodeAndAr
     }
 }
 
+// A line between two rim nodes either side of a corner of the held rim
+// keeps off the corner node: along the rim round it the line could not be
+// shortened at all (the corner is held in every direction) and would cut
+// nothing off. It runs over the nodes inside, free or held only partly, and
+// cuts the corner off: in both listings the run ends with 0, the line has
+// the same length from either end (1e-6), cuts 2 Parts, and out.err names
+// no node that cannot slide. On the pyramid roof of 12 and 16 squares, its
+// hips held in DISP_Z or in DISP_X DISP_Y, the line from (0, 1) to (1, 0)
+// crosses the hip at its node (1, 1), which it cannot slide along: it is
+// the shortest way over the faces through hip nodes (see over_Roof, 0.1 %;
+// 0.3727 on 12 squares), and the hip node is named as sliding partly. On the sphere
+// cap of 12 and 16 squares cut along, that line, and on the cap's own cut
+// the line from (0, 2) to (1, 0), which ran one rim edge along to (0, 1),
+// are their great circles (0.05 % above, below by the chords of the coarse
+// triangles, 0.05 % (24 / n)^2: the latter 0.11 % on 12 squares, 0.06 % on
+// 16), on the quarter cylinder its helix (see expect_Geodesic), with no
+// warning. The own axis: the far corner, from
+// (n, n - 1) to (n - 1, n). The roof's line ran round the corner, 0.3333
+// long (10.6 % short of the way through hip nodes), in 1 Part, warned
+// "cannot slide: nodes 1"; the cap's 19 % long (cut along) and 4.0 % long
+// (its own cut, over the rim node (0, 1)).
+TEST(GeodesicLayoutRun, ALineBetweenRimNodesBesideAHeldCornerCutsTheCornerOff) {
+    struct Case {
+        const char* name;
+        LineModel model;
+    };
+    std::vector<Case> cases;
+    for (int n : {12, 16}) {
+        const LineEnds corner = {{{0, 1}, {1, 0}}}, far = {{{n, n - 1}, {n - 1, n}}};
+        for (const char* held : {" DISP_Z", " DISP_X DISP_Y"}) {
+            cases.push_back({"roof", {Surface::roof, n, {corner}, Cut::own, held}});
+            cases.push_back({"roof, far corner", {Surface::roof, n, {far}, Cut::own, held}});
+        }
+        cases.push_back({"sphere cap, along", {Surface::cap, n, {corner}, Cut::along}});
+        cases.push_back({"sphere cap, along, far corner", {Surface::cap, n, {far}, Cut::along}});
+        cases.push_back({"sphere cap, (0, 2) to (1, 0)", {Surface::cap, n, {{{{0, 2}, {1, 0}}}}}});
+        cases.push_back({"cylinder, alternating", {Surface::cylinder, n, {corner}, Cut::alternating}});
+    }
+    for (const Case& c : cases) {
+        const Grid g = line_Grid(c.model);
+        const LineEnds& l = c.model.lines[0];
+        double first = -1.0;
+        for (int which : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.model.n) +
+                         (c.model.surface == Surface::roof ? c.model.hips_Held : "") + ends_Named({l}) + ", " +
+                         kListings[which]);
+            const RunResult r = run_Lines(c.model, listing(c.model.lines, which));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 1u);
+            EXPECT_EQ(part_Sizes(r.out_log).size(), 2u);
+            EXPECT_FALSE(in_Err(r, "cannot slide")) << r.out_err;
+            if (c.model.surface == Surface::roof) {
+                const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+                const double through_Hip_Nodes = over_Roof(a, b, c.model.n);
+                EXPECT_NEAR(lengths[0] / through_Hip_Nodes - 1.0, 0.0, 1e-3) << lengths[0];
+                const int hip = l[0][0] == 0 ? g.id(1, 1) : g.id(c.model.n - 1, c.model.n - 1);
+                const std::string axes = c.model.hips_Held == " DISP_Z" ? "DISP_Z" : "DISP_X, DISP_Y";
+                EXPECT_TRUE(in_Err(r, "Held in some directions, these slide only partly: nodes " +
+                                          std::to_string(hip) + " (" + axes + ")."))
+                    << r.out_err;
+            } else if (c.model.surface == Surface::cap) {
+                // The great circle; below it by the chords of the triangles,
+                // 0.05 % on 24 squares, as the square of their edges.
+                const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+                const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+                const double chords = 5e-4 * (24.0 / c.model.n) * (24.0 / c.model.n);
+                EXPECT_LE(lengths[0], great_Circle * (1.0 + 5e-4)) << great_Circle;
+                EXPECT_GE(lengths[0], great_Circle * (1.0 - chords)) << great_Circle;
+                EXPECT_EQ(r.out_err, "");
+            } else {
+                expect_Geodesic(c.model, l, lengths[0]);
+                EXPECT_EQ(r.out_err, "");
+            }
+            if (which == 0)
+                first = lengths[0];
+            else
+                EXPECT_NEAR(lengths[0], first, 1e-6);
+        }
+    }
+}
+
+// A line between two rim nodes where no way off the rim is shorter keeps
+// to the rim and cuts nothing off (1 Part), and the warning of its held
+// nodes names them as nodes of the membrane's rim, not inner nodes: along a
+// straight side of the held rim (the roof of 12 squares from (0, 1) to (0,
+// 3), 1/3 long; the quarter cylinder's generator from (0, 1) to (0, 3) and
+// its bottom rim from (1, 0) to (4, 0), a quarter circle's fraction 3 pi /
+// 24 whose chords are 3 (2 sin(pi / 48)) long), and round the corner where
+// the node (1, 1) beside it is held in every direction too: every way off
+// the rim winds round that node, and the line stays round the corner, its
+// two rim edges 1/12 + 2 sin(pi / 48) long (the cylinder of 12 squares cut
+// along; it was so before, warned of "1 inner node").
+// Laid round the held node instead, the line came out 40 % long and
+// differed by 1.7e-3 between its listings.
+TEST(GeodesicLayoutRun, ALineAlongTheHeldRimKeepsToItAndItsNodesAreNamedAsTheRims) {
+    struct Case {
+        const char* name;
+        LineModel model;
+        double length;
+        int rim_Nodes;
+    };
+    const double chord = 2.0 * std::sin(M_PI / 48.0);
+    const std::vector<Case> cases = {
+        {"roof, side", {Surface::roof, 12, {{{{0, 1}, {0, 3}}}}}, 2.0 * 2.0 / 12.0, 1},
+        {"cylinder, generator", {Surface::cylinder, 12, {{{{0, 1}, {0, 3}}}}, Cut::along}, 2.0 / 12.0, 1},
+        {"cylinder, bottom rim", {Surface::cylinder, 12, {{{{1, 0}, {4, 0}}}}, Cut::along}, 3.0 * chord, 2},
+        {"cylinder, held beside the corner",
+         {Surface::cylinder, 12, {{{{0, 1}, {1, 0}}}}, Cut::along, " DISP_Z", 0, 0, " DISP_Z", {Node2{{1, 1}}}},
+         1.0 / 12.0 + chord, 1},
+    };
+    for (const Case& c : cases) {
+        for (int which : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kListings[which]);
+            const RunResult r = run_Lines(c.model, listing(c.model.lines, which));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 1u);
+            EXPECT_NEAR(lengths[0], c.length, 1e-6);
+            EXPECT_EQ(part_Sizes(r.out_log).size(), 1u);
+            const std::string nodes = c.rim_Nodes == 1 ? "1 node" : std::to_string(c.rim_Nodes) + " nodes";
+            EXPECT_TRUE(in_Err(r, "Geodesic line 1 runs over " + nodes +
+                                      " of the membrane's rim held by the Dirichlet conditions of LD-COM 1; the line "
+                                      "is not shortened there."))
+                << r.out_err;
+            EXPECT_FALSE(in_Err(r, "inner node")) << r.out_err;
+        }
+    }
+}
+
 // A line from the rim ending one row below where two helices cross, on the
 // quarter cylinder of cells half as high as wide, cut alternately: traced
 // round where the helices' traced paths ran, it kept that detour after they

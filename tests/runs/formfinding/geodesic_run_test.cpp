@@ -383,7 +383,10 @@ TEST(GeodesicRun, ResidualThatIsNoNumberEndsTheLineRun) {
 //    length 4): node 12 held in every direction, node 14 in z alone; or
 //    node 14 alone on a direction support along z.
 //  - The same rectangle, a line given node by node along the held edge
-//    y = 0 (nodes 1 to 9): its seven inner nodes cannot slide.
+//    y = 0 (nodes 1 to 9): its seven inner nodes cannot slide; they are
+//    named as nodes of the membrane's rim, as are the 22 of the cylinder's
+//    line. Along that edge to node 3 and on along row 1 from the held node
+//    12 (length 4.5): 1 inner node and 2 of the rim.
 //  - The example's line from corner to corner runs over free nodes.
 TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
     struct Case {
@@ -412,14 +415,17 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
     std::string given_line = "  GEO_LINE = NODES = ";
     for (int i = 0; i <= 8; ++i) given_line += (i ? ", " : "") + std::to_string(g.id(i, 0));
     const std::string given = grid_Model(flat_Rectangle()) + geodesic_Tail(2, given_line + "\n");
+    // Along the held edge to node 3, up to the held node 12 and along row 1.
+    const std::string mixed =
+        grid_Model(g) + geodesic_Tail(2, "  GEO_LINE = NODES = 1, 2, 3, 12, 13, 14, 15, 16, 17, 18\n");
 
     const std::string heading = "Warning in AnalysisFormfinding::solve4GeodesicLines:";
     const std::string not_shortened = "the line is not shortened there.";
+    const std::string on_rim = "nodes of the membrane's rim held by the Dirichlet conditions of LD-COM 1; ";
     const Case cases[] = {
         {"along the held edge",
          olvex_test::replaced_once(example, "NODE_I = 1 NODE_J = 625", "NODE_I = 1 NODE_J = 576"),
-         {heading, "Geodesic line 1 runs over 22 inner nodes held by the Dirichlet conditions of LD-COM 1; " +
-                       not_shortened,
+         {heading, "Geodesic line 1 runs over 22 " + on_rim + not_shortened,
           "Held in every displacement direction, these cannot slide: nodes " + edge_nodes + "."},
          along_edge},
         {"held and partly held", partly,
@@ -434,10 +440,13 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
           "Held in some directions, these slide only partly: nodes 14 (SPC-DIRECTION)."},
          4.0, 3},
         {"given along the held edge", given,
-         {heading, "Geodesic line 1 runs over 7 inner nodes held by the Dirichlet conditions of LD-COM 1; " +
-                       not_shortened,
+         {heading, "Geodesic line 1 runs over 7 " + on_rim + not_shortened,
           "Held in every displacement direction, these cannot slide: nodes 2, 3, 4, 5, 6, 7, 8."},
          4.0},
+        {"given along the held edge and over a held inner node", mixed,
+         {heading, "Geodesic line 1 runs over 1 inner node and 2 " + on_rim + not_shortened,
+          "Held in every displacement direction, these cannot slide: nodes 2, 3, 12."},
+         4.5},
         {"the example's line", example, {}, -1.0},
     };
     for (const Case& c : cases) {

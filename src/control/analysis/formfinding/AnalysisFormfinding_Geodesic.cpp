@@ -1622,16 +1622,36 @@ void AnalysisFormfinding::append_Given_Geodesic_Lines() {
     line_End_Nodes = grown;
 }
 
+namespace {
+
+// Whether a node lies on the membrane's rim: one of its edges belongs to one
+// membrane triangle alone.
+bool on_Rim(const Node* node) {
+    std::map<const Node*, int> edges;
+    for (ElementBasis* element : const_cast<Node*>(node)->get_Neighbour_Elem_List()) {
+        if (element->get_Element_Type() != kMembrane) continue;
+        for (const Node* other : element->get_Nodes())
+            if (other != node) ++edges[other];
+    }
+    return std::any_of(edges.begin(), edges.end(), [](const auto& entry) { return entry.second == 1; });
+}
+
+}  // namespace
+
+// The held nodes a line runs over besides its ends: inner nodes of the
+// membrane, or nodes of its rim (a line along a straight held rim).
 void AnalysisFormfinding::warn_Held_Line_Nodes() {
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
     if (held.empty()) return;
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
         std::vector<std::string> fixed, partly;
+        int rim = 0;
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             auto it = held.find(path[j]);
             if (it == held.end()) continue;
             const int rank = it->second.rank();
+            if ((rank > 0 || it->second.direction_support) && on_Rim(path[j])) ++rim;
             const std::string id = std::to_string(path[j]->get_ID());
             if (rank >= 3)
                 fixed.push_back(id);
@@ -1645,8 +1665,16 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
         // its free axes): the line is shortened, through where it can go.
         const std::string partly_Only = count == 1 ? "the line runs through it only where it can slide."
                                                    : "the line runs through them only where they can slide.";
-        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; %s",
-                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID(),
+        // Nodes of the rim are no inner nodes of the membrane: "3 inner nodes",
+        // "2 nodes of the membrane's rim" or "1 inner node and 2 nodes of the
+        // membrane's rim".
+        const int inner = count - rim;
+        std::string over;
+        if (inner > 0) over = std::to_string(inner) + (inner == 1 ? " inner node" : " inner nodes");
+        if (inner > 0 && rim > 0) over += " and ";
+        if (rim > 0) over += std::to_string(rim) + (rim == 1 ? " node" : " nodes") + " of the membrane's rim";
+        rWarning("Geodesic line %i runs over %s held by the Dirichlet conditions of LD-COM %i; %s", k + 1,
+                 over.c_str(), comp_Case->get_ID(),
                  fixed.empty() ? partly_Only.c_str() : "the line is not shortened there.");
         if (!fixed.empty())
             rWarning("Held in every displacement direction, these cannot slide: nodes %s.",
