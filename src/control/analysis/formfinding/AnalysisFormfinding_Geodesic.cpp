@@ -4445,8 +4445,10 @@ void AnalysisFormfinding::perform_Optimization() {
     const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
     straighten_Lines(surface);
 
-    // Each line's length where each step starts, and where the last ends.
-    std::vector<std::vector<double>> step_Lengths(line_Nodes.size());
+    // Each line's length where each step starts, and where the last ends;
+    // and where each step ends, before its nodes are placed on the surface
+    // for the next.
+    std::vector<std::vector<double>> step_Lengths(line_Nodes.size()), end_Lengths(line_Nodes.size());
     const auto line_Lengths = [this](const std::function<Point(Node*)>& at, std::vector<std::vector<double>>& into) {
         for (size_t k = 0; k < line_Nodes.size(); ++k) {
             double length = 0.0;
@@ -4454,6 +4456,16 @@ void AnalysisFormfinding::perform_Optimization() {
                 length += distance(at(line_Nodes[k][j - 1]), at(line_Nodes[k][j]));
             into[k].push_back(length);
         }
+    };
+    const auto lengths_Where_Ended = [this, &line_Lengths](std::vector<std::vector<double>>& into) {
+        const std::vector<std::array<double, 3>> u = node_Displacements();
+        line_Lengths(
+            [this, &u](Node* node) {
+                const Point c = coords_Of(node);
+                const size_t k = static_cast<size_t>(node_Index(node));
+                return Point{c[0] + u[k][0], c[1] + u[k][1], c[2] + u[k][2]};
+            },
+            into);
     };
     for (int s = 1; s <= formfinding_Steps; ++s) {
         place_On_Surface(surface, sliding);
@@ -4501,19 +4513,11 @@ void AnalysisFormfinding::perform_Optimization() {
         write_Dof_Results(s, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer);
         write_Element_Stresses(s, input_elements, kStresses, "Load Case", writer);
         if (adaption) update_Adapted_Prestress();
+        lengths_Where_Ended(end_Lengths);
     }
 
-    {
-        const std::vector<std::array<double, 3>> u = node_Displacements();
-        line_Lengths(
-            [this, &u](Node* node) {
-                const Point c = coords_Of(node);
-                const size_t k = static_cast<size_t>(node_Index(node));
-                return Point{c[0] + u[k][0], c[1] + u[k][1], c[2] + u[k][2]};
-            },
-            step_Lengths);
-        warn_Lines_Still_Shortening(step_Lengths);
-    }
+    lengths_Where_Ended(step_Lengths);
+    warn_Lines_Still_Shortening(step_Lengths, end_Lengths);
     for (ElementMembrane1* membrane : sliding) membrane->end_Sliding_Search();
     line_Planes.clear();
     partly_Held_Across.clear();
@@ -4876,14 +4880,22 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
 // path along a held ridge drawn together where the line crosses it) gets
 // there over several steps, each leaving about the same part q of the
 // shortening of the step before. What is left beyond the length logged (that
-// where the last step starts) is then the last step's own shortening d over
-// 1 - q (q = d over the change of the length logged from the step before),
-// or, from the lengths logged alone, their last change c times q / (1 - q) (q
-// = c over the change before it). Either alone overestimates: the first where
-// a step's placing on the surface takes back what the step slides off it, the
-// second where a slow line comes in in one step; the smaller is told where
-// it passes kStillShortening of the line's length.
-void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths) {
+// where the last step starts, `lengths`) is then the last step's own
+// shortening p over 1 - q (q = p over the change of the length logged from
+// the step before). The last step ends off the surface (`ends`: each line's
+// length where each step ends), and placing it back takes back some of what
+// it slid off: p is the last step's shortening less what placing took back
+// after the step before (the length logged against that step's end; none
+// where placing shortened it), the nearest measure of it. Guessed from the lengths logged alone, the rate
+// misled: the first step, which straightens the traced path, shortens a
+// line far more than any after it, and a rate against it said that a line
+// drawn along a held ridge (each step leaving cos(angle) / 3 of the run)
+// had come in; the steeper of two lines over a held row crossing the tent's
+// held ridge, 0.47 % long on 12 squares in 3 steps, was then told 0.08 %
+// short, and 0.21 % long on 24 squares not at all. It is told where it
+// passes kStillShortening of the line's length.
+void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths,
+                                                      const std::vector<std::vector<double>>& ends) {
     const auto rate = [](double change, double before) {
         return before > 0.0 ? std::min(std::max(change / before, 0.0), kSlowestRate) : kSlowestRate;
     };
@@ -4895,12 +4907,10 @@ void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vec
         if (!(logged > 0.0) || !(last > 0.0)) continue;
         double left = last;
         if (steps >= 2) {
-            const double change = l[steps - 2] - logged;
-            left = last / (1.0 - rate(last, change));
-            if (steps >= 3) {
-                const double q = rate(change, l[steps - 3] - l[steps - 2]);
-                left = std::min(left, change > 0.0 ? change * q / (1.0 - q) : 0.0);
-            }
+            const double taken_Back =
+                k < ends.size() && ends[k].size() + 1 >= steps ? std::max(logged - ends[k][steps - 2], 0.0) : 0.0;
+            const double own = last - taken_Back;
+            left = own > 0.0 ? own / (1.0 - rate(own, l[steps - 2] - logged)) : 0.0;
         }
         if (!(left > kStillShortening * logged)) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
