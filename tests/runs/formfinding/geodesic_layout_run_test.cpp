@@ -3241,6 +3241,56 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentCrossItsRidgeOnceAndAreTheir
     }
 }
 
+// The same two lines over the held cross in few steps (3 to 6, on 12 and 24
+// squares): the steeper is laid two edges along the held ridge, which each
+// step draws in to about cos(angle) / 3 of what it was, so in 3 steps it is
+// still 0.47 % (12 squares) or 0.21 % (24) longer than its straight line
+// over the unfolded slopes. A line more than 0.1 % longer than that is
+// warned that it did not reach its shortest form, the shortening the
+// warning foresees within a factor 1.5 of what is left to its straight
+// line; a line within 0.02 % of it is not warned, nor ever shorter than it
+// (0.01 %). The estimate used to rest on the rate between the first step,
+// which straightens the traced path and shortens the line some 40 %, and
+// the second: it told the line on 12 squares 0.08 % short, and the one on
+// 24 nothing at all.
+TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentInFewStepsReachTheirStraightLinesOrAreWarned) {
+    const std::regex foreseen(R"(Geodesic line (\d+) did not reach its shortest form in the (\d+) form-finding )"
+                              R"(steps given: at the rate of its last steps it would come out some (\S+) % shorter)");
+    for (int n : {12, 24})
+        for (int steps : {3, 4, 5, 6}) {
+            LineModel m{Surface::tent, n, {LineEnds{{{0, n / 12}, {n, 7 * n / 12}}}, LineEnds{{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}}};
+            m.held_Row = n / 3;
+            m.steps = steps;
+            SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(steps) + " steps");
+            const Grid g = line_Grid(m);
+            const RunResult r = run_Lines(m, m.lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            std::map<int, double> warned;
+            for (auto it = std::sregex_iterator(r.out_err.begin(), r.out_err.end(), foreseen);
+                 it != std::sregex_iterator(); ++it) {
+                EXPECT_EQ(std::stoi((*it)[2]), steps);
+                warned[std::stoi((*it)[1]) - 1] = std::stod((*it)[3]) / 100.0;
+            }
+            for (int k = 0; k < 2; ++k) {
+                const LineEnds& l = m.lines[k];
+                const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
+                const double unfolded =
+                    std::hypot((std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0), b[1] - a[1]);
+                SCOPED_TRACE("line " + std::to_string(k + 1) + ", " + num(lengths[k]) + " against " + num(unfolded));
+                EXPECT_GE(lengths[k], unfolded * (1.0 - 1e-4));
+                const double left = 1.0 - unfolded / lengths[k];
+                if (left > 1e-3) EXPECT_EQ(warned.count(k), 1u) << r.out_err;
+                if (left < 2e-4) EXPECT_EQ(warned.count(k), 0u) << r.out_err;
+                if (warned.count(k)) {
+                    EXPECT_GT(warned.at(k), left / 1.5) << r.out_err;
+                    EXPECT_LT(warned.at(k), left * 1.5) << r.out_err;
+                }
+            }
+        }
+}
+
 namespace {
 
 // The ways of a line from one end to the other over the nodes it must cross
