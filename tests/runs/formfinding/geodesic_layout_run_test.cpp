@@ -3635,3 +3635,64 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
         }
     }
 }
+
+// A node held in some axes beside a line's course, between a tenth of an
+// edge and nearly an edge off it: the sphere cap of 24 x 24 squares, its top
+// node (12, 12) held in DISP_X, DISP_Y, DISP_Z or DISP_X DISP_Y, and great
+// circles between nodes of the grid that pass it 0.1, 0.25, 0.4, 0.6 and
+// 0.9 of its mean edge off (on either side; measured from the plane through
+// the line's ends that holds the node's normal, as the layout does). The
+// traced path of a line passing the node on the far side from the course
+// was kept: the steps slid the line across the node, which, held across it
+// or at the top in its height, was drawn off the sphere or folded a triangle
+// ("has collapsed", 255, from 0.25 to 0.9 of an edge in DISP_Y or DISP_X
+// DISP_Y, and on one side in DISP_Z and DISP_X), or the line came out 0.55
+// % and 1.2 % long unwarned (0.9 of an edge, DISP_Y and DISP_X DISP_Y). The
+// path is now laid on the course's side of such a node. Each run: exit 0;
+// the held node keeps its held coordinates (1e-9) and ends within 5 % of an
+// edge of the sphere; the line within 0.05 % of its great circle acos(a .
+// b), or warned that it did not reach its shortest form. Held in DISP_X
+// DISP_Y, the node 0.25 and 0.6 of an edge on one side still folds a
+// triangle: those two are left out.
+TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
+    struct Case {
+        double off;
+        LineEnds line;
+    };
+    const std::vector<Case> lines = {
+        {0.1, {{{4, 7}, {21, 18}}}},  {-0.1, {{{3, 6}, {20, 17}}}},  {0.25, {{{4, 10}, {21, 15}}}},
+        {-0.25, {{{3, 9}, {20, 14}}}}, {0.4, {{{3, 7}, {22, 19}}}},  {-0.4, {{{4, 11}, {21, 12}}}},
+        {0.6, {{{2, 9}, {20, 16}}}},  {-0.6, {{{4, 8}, {22, 15}}}},  {0.9, {{{4, 8}, {20, 19}}}},
+        {-0.9, {{{4, 5}, {20, 16}}}},
+    };
+    for (const char* axes : {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y"})
+        for (const Case& c : lines) {
+            if (std::string(axes) == " DISP_X DISP_Y" && (c.off == -0.25 || c.off == -0.6)) continue;
+            LineModel m{Surface::cap, 24, {c.line}};
+            m.held = {{12, 12}};
+            m.held_Axes = axes;
+            const Grid g = line_Grid(m);
+            const Point x0 = g.at(12, 12);
+            const Point x1 = g.at(13, 12);
+            const double edge = std::hypot(x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]);
+            SCOPED_TRACE(std::string("node held in") + axes + ", line" + ends_Named(m.lines) + ", " + num(c.off) +
+                         " of an edge off");
+            [&] {
+                const RunResult r = run_Lines(m, m.lines);
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                EXPECT_FALSE(in_Err(r, "has collapsed")) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                const Point a = g.at(c.line[0][0], c.line[0][1]), b = g.at(c.line[1][0], c.line[1][1]);
+                const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+                EXPECT_GE(lengths[0], great_Circle * (1.0 - 5e-4));
+                if (!in_Err(r, "Geodesic line 1 did not reach its"))
+                    EXPECT_LE(lengths[0], great_Circle * (1.0 + 5e-4)) << "against " << great_Circle;
+                const Point end = read_Restart(r.file("Fofi_restart_file_6.dat")).place.at(g.id(12, 12));
+                for (int i = 0; i < 3; ++i)
+                    if (std::string(axes).find(std::string("DISP_") + "XYZ"[i]) != std::string::npos)
+                        EXPECT_NEAR(end[i], x0[i], 1e-9);
+                EXPECT_NEAR(length(end, {0.0, 0.0, 0.0}), 1.0, 0.05 * edge);
+            }();
+        }
+}

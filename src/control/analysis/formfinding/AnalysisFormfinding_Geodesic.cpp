@@ -1059,6 +1059,50 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
     return {};
 }
 
+// A node held in some axes that a line's course passes between a quarter
+// of an edge and an edge off (see through_Held_On_Course) lies in the line's
+// way where the traced path passes it on its far side: the steps slide the
+// line across it to its course, and a node held across the line (or in its
+// height at the top of a sphere cap, on a circle too small to get out of the
+// way along) is drawn along with it off the surface, or a triangle between
+// them collapses (a great circle over the sphere cap of 24 x 24 squares
+// passing 0.25 to 0.9 of an edge from a node held in DISP_Y or DISP_X
+// DISP_Y). The node's neighbour, free in every direction, on the course's
+// side of it and nearest the point of the course beside it, which the path
+// is then laid through; none where the path passes on the course's side
+// (`side`: the unit normal of the course's plane through `a` along `chord`).
+const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* node, const Point& a,
+                                  const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
+    const double chord_Square = dot(chord, chord);
+    const auto along = [&](const Point& p) { return dot(minus(p, a), chord) / chord_Square; };
+    const auto off = [&](const Point& p) { return dot(minus(p, a), side); };
+    const Point x = coords_Of(node);
+    const double s = along(x), d = off(x);
+    // The path's offset where it passes the node along the chord.
+    bool passes = false;
+    double at = 0.0;
+    for (size_t j = 1; j < path.size() && !passes; ++j) {
+        const Point p = coords_Of(path[j - 1]), q = coords_Of(path[j]);
+        const double s0 = along(p), s1 = along(q);
+        if ((s0 - s) * (s1 - s) > 0.0 || s0 == s1) continue;
+        const double t = (s - s0) / (s1 - s0);
+        at = off(p) + t * (off(q) - off(p));
+        passes = true;
+    }
+    if (!passes || !(d * (at - d) > 0.0)) return nullptr;
+    const Point foot = {x[0] - d * side[0], x[1] - d * side[1], x[2] - d * side[2]};
+    const Node* best = nullptr;
+    for (const Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes()) {
+        if (next == node || held.count(next)) continue;
+        const Point y = coords_Of(next);
+        if (!(d * (off(y) - d) < 0.0) || along(y) <= 0.0 || along(y) >= 1.0) continue;
+        if (!best || distance(y, foot) < distance(coords_Of(best), foot) ||
+            (distance(y, foot) == distance(coords_Of(best), foot) && comes_First(next, best)))
+            best = next;
+    }
+    return best;
+}
+
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
 // mean edge length there. Such a node beside the path cannot get out of the
@@ -1093,6 +1137,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     };
     const std::unordered_set<const Node*> on_Path(path.begin(), path.end());
     std::vector<std::pair<double, Node*>> stops;  // (place along the chord, node)
+    std::unordered_set<const Node*> kept_Off;     // held nodes the path passes beside
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
         if (on_Path.count(node)) continue;
@@ -1128,8 +1173,18 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         if (count == 0 || !(dot(normal, normal) > 0.0)) continue;
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
-        if (std::fabs(dot(minus(x, a), side)) > 0.25 * edges / count) continue;
-        stops.push_back({s, node});
+        const double off = dot(minus(x, a), side), edge = edges / count;
+        if (std::fabs(off) <= 0.25 * edge) {
+            stops.push_back({s, node});
+            continue;
+        }
+        if (std::fabs(off) > edge) continue;
+        // Beside the course, within an edge of it: where the path passes the
+        // node on its far side, the steps would sweep the line across it.
+        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held);
+        if (!beside) continue;
+        stops.push_back({dot(minus(coords_Of(beside), a), chord) / chord_Square, const_cast<Node*>(beside)});
+        kept_Off.insert(node);
     }
     if (stops.empty()) return {};
     std::sort(stops.begin(), stops.end(), [](const auto& p, const auto& q) {
@@ -1147,6 +1202,8 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     out = without_Detours(out);
     for (const auto& stop : stops)
         if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
+    for (const Node* node : out)
+        if (kept_Off.count(node)) return {};
     return out;
 }
 
