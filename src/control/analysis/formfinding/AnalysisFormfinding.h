@@ -168,7 +168,8 @@ public:
     void warn_Surface_Motion(const LineSurface& surface, double start_imbalance);
     // Per line, its lengths where each optimization step starts and where the
     // last one ends: warns of lines the last step still shortened.
-    void warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths);
+    void warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths,
+                                     const std::vector<std::vector<double>>& ends);
     // Holds in place, from the next step on, the inner line nodes of every
     // membrane triangle the steps since `start` (the node displacements
     // before the first) left with less than a thousandth of its area; `fixed`

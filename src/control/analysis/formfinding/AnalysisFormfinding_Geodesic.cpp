@@ -1172,6 +1172,50 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
     return {};
 }
 
+// A node held in some axes that a line's course passes between a quarter
+// of an edge and an edge off (see through_Held_On_Course) lies in the line's
+// way where the traced path passes it on its far side: the steps slide the
+// line across it to its course, and a node held across the line (or in its
+// height at the top of a sphere cap, on a circle too small to get out of the
+// way along) is drawn along with it off the surface, or a triangle between
+// them collapses (a great circle over the sphere cap of 24 x 24 squares
+// passing 0.25 to 0.9 of an edge from a node held in DISP_Y or DISP_X
+// DISP_Y). The node's neighbour, free in every direction, on the course's
+// side of it and nearest the point of the course beside it, which the path
+// is then laid through; none where the path passes on the course's side
+// (`side`: the unit normal of the course's plane through `a` along `chord`).
+const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* node, const Point& a,
+                                  const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
+    const double chord_Square = dot(chord, chord);
+    const auto along = [&](const Point& p) { return dot(minus(p, a), chord) / chord_Square; };
+    const auto off = [&](const Point& p) { return dot(minus(p, a), side); };
+    const Point x = coords_Of(node);
+    const double s = along(x), d = off(x);
+    // The path's offset where it passes the node along the chord.
+    bool passes = false;
+    double at = 0.0;
+    for (size_t j = 1; j < path.size() && !passes; ++j) {
+        const Point p = coords_Of(path[j - 1]), q = coords_Of(path[j]);
+        const double s0 = along(p), s1 = along(q);
+        if ((s0 - s) * (s1 - s) > 0.0 || s0 == s1) continue;
+        const double t = (s - s0) / (s1 - s0);
+        at = off(p) + t * (off(q) - off(p));
+        passes = true;
+    }
+    if (!passes || !(d * (at - d) > 0.0)) return nullptr;
+    const Point foot = {x[0] - d * side[0], x[1] - d * side[1], x[2] - d * side[2]};
+    const Node* best = nullptr;
+    for (const Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes()) {
+        if (next == node || held.count(next)) continue;
+        const Point y = coords_Of(next);
+        if (!(d * (off(y) - d) < 0.0) || along(y) <= 0.0 || along(y) >= 1.0) continue;
+        if (!best || distance(y, foot) < distance(coords_Of(best), foot) ||
+            (distance(y, foot) == distance(coords_Of(best), foot) && comes_First(next, best)))
+            best = next;
+    }
+    return best;
+}
+
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
 // mean edge length there. Such a node beside the path cannot get out of the
@@ -1206,6 +1250,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     };
     const std::unordered_set<const Node*> on_Path(path.begin(), path.end());
     std::vector<std::pair<double, Node*>> stops;  // (place along the chord, node)
+    std::unordered_set<const Node*> kept_Off;     // held nodes the path passes beside
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
         if (on_Path.count(node)) continue;
@@ -1241,8 +1286,18 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         if (count == 0 || !(dot(normal, normal) > 0.0)) continue;
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
-        if (std::fabs(dot(minus(x, a), side)) > 0.25 * edges / count) continue;
-        stops.push_back({s, node});
+        const double off = dot(minus(x, a), side), edge = edges / count;
+        if (std::fabs(off) <= 0.25 * edge) {
+            stops.push_back({s, node});
+            continue;
+        }
+        if (std::fabs(off) > edge) continue;
+        // Beside the course, within an edge of it: where the path passes the
+        // node on its far side, the steps would sweep the line across it.
+        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held);
+        if (!beside) continue;
+        stops.push_back({dot(minus(coords_Of(beside), a), chord) / chord_Square, const_cast<Node*>(beside)});
+        kept_Off.insert(node);
     }
     if (stops.empty()) return {};
     std::sort(stops.begin(), stops.end(), [](const auto& p, const auto& q) {
@@ -1260,6 +1315,8 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     out = without_Detours(out);
     for (const auto& stop : stops)
         if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
+    for (const Node* node : out)
+        if (kept_Off.count(node)) return {};
     return out;
 }
 
@@ -4600,8 +4657,10 @@ void AnalysisFormfinding::perform_Optimization() {
     const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
     straighten_Lines(surface);
 
-    // Each line's length where each step starts, and where the last ends.
-    std::vector<std::vector<double>> step_Lengths(line_Nodes.size());
+    // Each line's length where each step starts, and where the last ends;
+    // and where each step ends, before its nodes are placed on the surface
+    // for the next.
+    std::vector<std::vector<double>> step_Lengths(line_Nodes.size()), end_Lengths(line_Nodes.size());
     const auto line_Lengths = [this](const std::function<Point(Node*)>& at, std::vector<std::vector<double>>& into) {
         for (size_t k = 0; k < line_Nodes.size(); ++k) {
             double length = 0.0;
@@ -4609,6 +4668,16 @@ void AnalysisFormfinding::perform_Optimization() {
                 length += distance(at(line_Nodes[k][j - 1]), at(line_Nodes[k][j]));
             into[k].push_back(length);
         }
+    };
+    const auto lengths_Where_Ended = [this, &line_Lengths](std::vector<std::vector<double>>& into) {
+        const std::vector<std::array<double, 3>> u = node_Displacements();
+        line_Lengths(
+            [this, &u](Node* node) {
+                const Point c = coords_Of(node);
+                const size_t k = static_cast<size_t>(node_Index(node));
+                return Point{c[0] + u[k][0], c[1] + u[k][1], c[2] + u[k][2]};
+            },
+            into);
     };
     for (int s = 1; s <= formfinding_Steps; ++s) {
         place_On_Surface(surface, sliding);
@@ -4656,19 +4725,11 @@ void AnalysisFormfinding::perform_Optimization() {
         write_Dof_Results(s, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer);
         write_Element_Stresses(s, input_elements, kStresses, "Load Case", writer);
         if (adaption) update_Adapted_Prestress();
+        lengths_Where_Ended(end_Lengths);
     }
 
-    {
-        const std::vector<std::array<double, 3>> u = node_Displacements();
-        line_Lengths(
-            [this, &u](Node* node) {
-                const Point c = coords_Of(node);
-                const size_t k = static_cast<size_t>(node_Index(node));
-                return Point{c[0] + u[k][0], c[1] + u[k][1], c[2] + u[k][2]};
-            },
-            step_Lengths);
-        warn_Lines_Still_Shortening(step_Lengths);
-    }
+    lengths_Where_Ended(step_Lengths);
+    warn_Lines_Still_Shortening(step_Lengths, end_Lengths);
     for (ElementMembrane1* membrane : sliding) membrane->end_Sliding_Search();
     line_Planes.clear();
     partly_Held_Across.clear();
@@ -5031,14 +5092,22 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
 // path along a held ridge drawn together where the line crosses it) gets
 // there over several steps, each leaving about the same part q of the
 // shortening of the step before. What is left beyond the length logged (that
-// where the last step starts) is then the last step's own shortening d over
-// 1 - q (q = d over the change of the length logged from the step before),
-// or, from the lengths logged alone, their last change c times q / (1 - q) (q
-// = c over the change before it). Either alone overestimates: the first where
-// a step's placing on the surface takes back what the step slides off it, the
-// second where a slow line comes in in one step; the smaller is told where
-// it passes kStillShortening of the line's length.
-void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths) {
+// where the last step starts, `lengths`) is then the last step's own
+// shortening p over 1 - q (q = p over the change of the length logged from
+// the step before). The last step ends off the surface (`ends`: each line's
+// length where each step ends), and placing it back takes back some of what
+// it slid off: p is the last step's shortening less what placing took back
+// after the step before (the length logged against that step's end; none
+// where placing shortened it), the nearest measure of it. Guessed from the lengths logged alone, the rate
+// misled: the first step, which straightens the traced path, shortens a
+// line far more than any after it, and a rate against it said that a line
+// drawn along a held ridge (each step leaving cos(angle) / 3 of the run)
+// had come in; the steeper of two lines over a held row crossing the tent's
+// held ridge, 0.47 % long on 12 squares in 3 steps, was then told 0.08 %
+// short, and 0.21 % long on 24 squares not at all. It is told where it
+// passes kStillShortening of the line's length.
+void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths,
+                                                      const std::vector<std::vector<double>>& ends) {
     const auto rate = [](double change, double before) {
         return before > 0.0 ? std::min(std::max(change / before, 0.0), kSlowestRate) : kSlowestRate;
     };
@@ -5050,12 +5119,10 @@ void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vec
         if (!(logged > 0.0) || !(last > 0.0)) continue;
         double left = last;
         if (steps >= 2) {
-            const double change = l[steps - 2] - logged;
-            left = last / (1.0 - rate(last, change));
-            if (steps >= 3) {
-                const double q = rate(change, l[steps - 3] - l[steps - 2]);
-                left = std::min(left, change > 0.0 ? change * q / (1.0 - q) : 0.0);
-            }
+            const double taken_Back =
+                k < ends.size() && ends[k].size() + 1 >= steps ? std::max(logged - ends[k][steps - 2], 0.0) : 0.0;
+            const double own = last - taken_Back;
+            left = own > 0.0 ? own / (1.0 - rate(own, l[steps - 2] - logged)) : 0.0;
         }
         if (!(left > kStillShortening * logged)) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
