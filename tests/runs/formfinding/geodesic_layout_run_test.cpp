@@ -3032,10 +3032,17 @@ TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
 // Lines from the left slope of the roof to the right whose shortest way
 // through hip nodes crosses a hip at a node beside the one nearest the line
 // straightened over the faces: each comes within 0.1 % of that way, alike in
-// every listing.
+// every listing. Where that way crosses both hips away from the nodes
+// nearest the line, the crossings are chosen together: moved one at a time
+// along its hip, each alone made the way longer. The line point-symmetric
+// about the apex of the roof of 12 squares, (0, 3) to (12, 9), crossed the
+// hips at the nodes beside the apex and came out 1.05 % longer than that
+// way, (0, 3) to (16, 8) 0.11 % and (0, 10) to (24, 16) 0.41 %; the first
+// scaled to the roof of 36 squares as well.
 TEST(GeodesicLayoutRun, ALineCrossesAHeldHipAtTheNodeOfItsShortestWay) {
-    const std::vector<LineEnds> lines = {{{{0, 11}, {24, 15}}}, {{{0, 10}, {24, 15}}},
-                                         {{{0, 6}, {16, 9}}},   {{{0, 9}, {24, 15}}},   {{{0, 17}, {36, 22}}}};
+    const std::vector<LineEnds> lines = {{{{0, 11}, {24, 15}}}, {{{0, 10}, {24, 15}}}, {{{0, 6}, {16, 9}}},
+                                         {{{0, 9}, {24, 15}}},  {{{0, 17}, {36, 22}}}, {{{0, 3}, {12, 9}}},
+                                         {{{0, 3}, {16, 8}}},   {{{0, 10}, {24, 16}}}, {{{0, 9}, {36, 27}}}};
     for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
         for (const LineEnds& l : lines) {
             const LineModel m{Surface::roof, std::max(l[1][0], l[1][1]), {l}, Cut::own, held};

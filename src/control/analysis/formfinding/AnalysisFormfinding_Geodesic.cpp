@@ -53,6 +53,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -2643,6 +2644,104 @@ Node* ridge_Node_Of_Both(const std::map<const Node*, Held>& held, const std::vec
 
 }  // namespace
 
+namespace {
+
+// Whether a node of a held ridge cannot slide along it: the ridge slopes
+// against the node's holds by kSlopeAgainstHolds or more both ways (a
+// roof's hip held in DISP_Z; a level ridge held in DISP_Z slides). Where
+// three arms or more meet (a roof's apex) it is no such node.
+bool held_Along_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
+    const auto it = held.find(node);
+    if (it == held.end()) return false;
+    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+    if (ridge.empty() || ridge.size() > 2) return false;
+    const Point x = coords_Of(node);
+    for (const Node* next : ridge) {
+        const Point t = minus(coords_Of(next), x);
+        const double length = std::sqrt(dot(t, t));
+        if (!(length > 0.0) ||
+            it->second.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds)
+            return false;
+    }
+    return true;
+}
+
+// The nodes a line crossing a held ridge at `at` may cross it at instead:
+// `at` and the nodes of its arm of the ridge within `reach` nodes along it
+// that `open_To` lets in (the arm ends where three arms or more meet, as at
+// a roof's apex), each with its number of steps from `at`, nearest first.
+std::vector<std::pair<Node*, int>> crossing_Nodes_Near(const std::map<const Node*, Held>& held, Node* at, int reach,
+                                                      const std::function<bool(const Node*)>& open_To) {
+    std::vector<std::pair<Node*, int>> open = {{at, 0}};
+    for (size_t q = 0; q < open.size(); ++q) {
+        const auto [node, steps] = open[q];
+        if (steps >= reach || partly_Held_Neighbours(held, node).size() >= 3) continue;
+        for (Node* next : partly_Held_Neighbours(held, node)) {
+            if (partly_Held_Neighbours(held, next).size() >= 3 || !open_To(next) ||
+                std::any_of(open.begin(), open.end(), [next](const auto& x) { return x.first == next; }))
+                continue;
+            open.push_back({next, steps + 1});
+        }
+    }
+    return open;
+}
+
+// The crossings of held ridges chosen together: for crossing c one node of
+// `open[c]`, so that the sum of the ways from `first` to the first
+// crossing, from each crossing to the next, and from the last to `last`
+// (`way(c, u, v)` from u to crossing c's node v, c = open.size() for the
+// way to `last`; infinite where there is none) is least, found crossing by
+// crossing (a shortest path over the crossings' nodes). Ties go to the
+// choice met first. The index into `open[c]` of each crossing's node, and
+// the sum (infinite where no choice has a way).
+std::pair<std::vector<size_t>, double> crossings_Chosen_Together(
+    const std::vector<std::vector<std::pair<Node*, int>>>& open,
+    const std::function<double(size_t, Node*, Node*)>& way, Node* first, Node* last, double tie) {
+    const double none = std::numeric_limits<double>::infinity();
+    const size_t m = open.size();
+    if (m == 0) return {{}, none};
+    std::vector<std::vector<double>> least(m);
+    std::vector<std::vector<size_t>> came(m);
+    for (size_t c = 0; c < m; ++c) {
+        least[c].assign(open[c].size(), none);
+        came[c].assign(open[c].size(), 0);
+        for (size_t i = 0; i < open[c].size(); ++i) {
+            Node* v = open[c][i].first;
+            if (c == 0) {
+                least[c][i] = way(0, first, v);
+                continue;
+            }
+            for (size_t h = 0; h < open[c - 1].size(); ++h) {
+                if (least[c - 1][h] == none || open[c - 1][h].first == v) continue;
+                const double sum = least[c - 1][h] + way(c, open[c - 1][h].first, v);
+                if (sum < least[c][i] - tie) {
+                    least[c][i] = sum;
+                    came[c][i] = h;
+                }
+            }
+        }
+    }
+    double best = none;
+    size_t at = 0;
+    for (size_t i = 0; i < open[m - 1].size(); ++i) {
+        if (least[m - 1][i] == none) continue;
+        const double sum = least[m - 1][i] + way(m, open[m - 1][i].first, last);
+        if (sum < best - tie) {
+            best = sum;
+            at = i;
+        }
+    }
+    std::vector<size_t> chosen(m, 0);
+    if (best == none) return {chosen, none};
+    for (size_t c = m; c-- > 0;) {
+        chosen[c] = at;
+        at = came[c][at];
+    }
+    return {chosen, best};
+}
+
+}  // namespace
+
 void AnalysisFormfinding::reroute_Lines(int computed) {
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
     const auto fixed = [&held](const Node* node) {
@@ -2874,6 +2973,72 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         straighten(k);
         for (size_t j = 1; j + 1 < line_Nodes[k].size(); ++j)
             if (partly(line_Nodes[k][j]) && crossed_Elsewhere(line_Nodes[k][j], straight[k])) rerouted.insert(k);
+    }
+    // A line whose traced path crosses held ridges at nodes that cannot
+    // slide along them, where crossing at other nodes of the same arms,
+    // chosen together (see crossings_Chosen_Together), makes its way
+    // straightened through the crossings 0.01 % shorter or more: laid anew,
+    // where lay chooses its crossings so. The nodes nearest its line need
+    // not be those of its shortest way: over a roof of 12 x 12 squares a line
+    // point-symmetric about the apex crossed the hips at the nodes beside the
+    // apex and came out 1.05 % longer than through the nodes a step further
+    // out on both. The ways between crossings are straightened over routes
+    // off the ridges, through the nodes of the path that cannot slide.
+    {
+        std::unordered_set<const Node*> on_Ridges;
+        for (const auto& entry : held)
+            if (partly(entry.first) && !held_Neighbours(entry.first).empty()) on_Ridges.insert(entry.first);
+        const auto no_Edge = [](const Node*, const Node*) { return false; };
+        for (size_t k : over_Held) {
+            if (rerouted.count(k)) continue;
+            straighten(k);
+            std::vector<Node*> path = line_Nodes[k];
+            if (!from_Lower[k]) std::reverse(path.begin(), path.end());
+            std::vector<Node*> through = {path.front()}, at;
+            std::vector<size_t> place;  // each crossing's place in `through`
+            bool held_There = false;
+            for (size_t j = 1; j + 1 < path.size(); ++j) {
+                Node* node = path[j];
+                if (fixed(node)) {
+                    through.push_back(node);
+                } else if (on_Ridges.count(node)) {
+                    place.push_back(through.size());
+                    through.push_back(node);
+                    at.push_back(node);
+                    held_There = held_There || held_Along_Ridge(held, node);
+                }
+            }
+            through.push_back(path.back());
+            if (!held_There) continue;
+            const std::function<bool(const Node*)> stays_At = [&](const Node* node) {
+                return fixed(node) || std::find(at.begin(), at.end(), node) != at.end();
+            };
+            const double now = polyline_Length(straightened(path, surface, edge, {}, stays_At));
+            std::vector<std::vector<std::pair<Node*, int>>> open(at.size());
+            for (size_t c = 0; c < at.size(); ++c)
+                open[c] = crossing_Nodes_Near(held, at[c], 3, [&](const Node* node) {
+                    return !fixed(node) && node != path.front() && node != path.back();
+                });
+            const size_t m = at.size();
+            const auto way_Between = [&](size_t c, Node* u, Node* v) {
+                const size_t from = c == 0 ? 0 : place[c - 1], to = c == m ? through.size() - 1 : place[c];
+                std::vector<Node*> leg(through.begin() + static_cast<long>(from),
+                                       through.begin() + static_cast<long>(to) + 1);
+                leg.front() = u;
+                leg.back() = v;
+                std::unordered_set<const Node*> off = on_Ridges;
+                for (const Node* node : leg) off.erase(node);
+                const std::vector<Node*> route = route_Through(leg, off, no_Edge, EdgeCost());
+                if (route.empty()) return std::numeric_limits<double>::infinity();
+                const std::function<bool(const Node*)> stays = [&](const Node* node) {
+                    return fixed(node) || node == u || node == v;
+                };
+                return polyline_Length(straightened(route, surface, edge, {}, stays));
+            };
+            const double best =
+                crossings_Chosen_Together(open, way_Between, through.front(), through.back(), 1e-12 * edge).second;
+            if (best < now * (1.0 - 1e-4)) rerouted.insert(k);
+        }
     }
     const std::set<size_t> off_Ridge_Lines = rerouted;  // laid anew for the way they pass held ridges
     std::set<size_t> ridge_Tees;  // those and the lines they end on, laid anew with them (see below)
@@ -3552,6 +3717,101 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             };
             std::vector<Node*> at = crossings_Of(path);
             double shortest = at.empty() ? 0.0 : way_Through(path, at);
+            // The stops and the crossings `tried` (in place of `at`), in the
+            // order the path runs through them; empty where the path does
+            // not pass every crossing of `at` in turn.
+            const auto through_With = [&](const std::vector<Node*>& tried) {
+                std::vector<Node*> through;
+                size_t j = 0;
+                for (Node* node : path) {
+                    if (std::find(stops.begin(), stops.end(), node) != stops.end() &&
+                        (through.empty() || through.back() != node))
+                        through.push_back(node);
+                    else if (j < at.size() && node == at[j])
+                        through.push_back(tried[j++]);
+                }
+                return j == at.size() ? through : std::vector<Node*>{};
+            };
+            // The route through `through` that meets the held ridges at its
+            // own nodes alone.
+            const auto route_Via = [&](const std::vector<Node*>& through) {
+                std::unordered_set<const Node*> off = blocked;
+                for (const Node* node : ridge_Nodes) off.insert(node);
+                for (Node* node : through) off.erase(node);
+                return route_Through(through, off, closed_Or_Across_Held, cost);
+            };
+            // The crossings chosen together: moving one crossing alone may
+            // lengthen the way where moving two together shortens it (over
+            // a roof of 12 x 12 squares a line point-symmetric about the apex
+            // crossed the hips at the nodes beside the apex, 1.05 % longer
+            // than through the nodes a step further out on both). Each
+            // crossing may take a node of its arm of the ridge within three
+            // nodes of where it is (see crossing_Nodes_Near; not a stop, nor
+            // a node held in every direction or kept off); the way
+            // straightened through the crossings is the sum of the ways
+            // between one crossing and the next, each straightened through
+            // the stops between them (see crossings_Chosen_Together). Where
+            // a crossing's node lies at the edge of those open to it, the
+            // choice is made again round the nodes chosen. The route through
+            // the crossings so chosen is taken where it is sound and its way
+            // shorter; the moves a node at a time follow.
+            const int reach = 3;
+            for (int round = 0; round < 8 && !at.empty(); ++round) {
+                const size_t m = at.size();
+                const std::vector<Node*> through = through_With(at);
+                if (through.empty()) break;
+                std::vector<size_t> place(m);  // each crossing's place in `through`
+                for (size_t c = 0, i = 0; i < through.size() && c < m; ++i)
+                    if (through[i] == at[c]) place[c++] = i;
+                std::vector<std::vector<std::pair<Node*, int>>> open(m);
+                for (size_t c = 0; c < m; ++c)
+                    open[c] = crossing_Nodes_Near(held, at[c], reach, [&](const Node* node) {
+                        return !fixed(node) && !blocked.count(node) &&
+                               std::find(stops.begin(), stops.end(), node) == stops.end();
+                    });
+                // The way straightened from node u to node v through the
+                // stops between crossings c - 1 and c (from the first stop for
+                // c = 0, to the last for c = m).
+                std::map<std::tuple<size_t, const Node*, const Node*>, double> ways;
+                const auto way_Between = [&](size_t c, Node* u, Node* v) {
+                    const auto key = std::make_tuple(c, u, v);
+                    const auto found = ways.find(key);
+                    if (found != ways.end()) return found->second;
+                    const size_t from = c == 0 ? 0 : place[c - 1], to = c == m ? through.size() - 1 : place[c];
+                    std::vector<Node*> leg(through.begin() + static_cast<long>(from),
+                                           through.begin() + static_cast<long>(to) + 1);
+                    leg.front() = u;
+                    leg.back() = v;
+                    const std::vector<Node*> route = route_Via(leg);
+                    double way = std::numeric_limits<double>::infinity();
+                    if (!route.empty()) {
+                        const std::function<bool(const Node*)> stays = [&](const Node* node) {
+                            return fixed(node) || node == u || node == v;
+                        };
+                        way = polyline_Length(straightened(route, surface, edge, {}, stays));
+                    }
+                    return ways[key] = way;
+                };
+                const auto [index, best] =
+                    crossings_Chosen_Together(open, way_Between, through.front(), through.back(), 1e-12 * edge);
+                if (!(best < shortest - 1e-9 * edge)) break;
+                std::vector<Node*> chosen(m);
+                bool at_Edge = false;
+                for (size_t c = 0; c < m; ++c) {
+                    chosen[c] = open[c][index[c]].first;
+                    at_Edge = at_Edge || open[c][index[c]].second == reach;
+                }
+                const std::vector<Node*> via = through_With(chosen);
+                if (via.empty() || std::set<Node*>(chosen.begin(), chosen.end()).size() != m) break;
+                const std::vector<Node*> route = route_Via(via);
+                if (route.empty() || !sound(k, route) || crossings_Of(route) != chosen) break;
+                const double way = way_Through(route, chosen);
+                if (way >= shortest - 1e-9 * edge) break;
+                shortest = way;
+                path = route;
+                at = chosen;
+                if (!at_Edge) break;
+            }
             for (bool moved = !at.empty(); moved;) {
                 moved = false;
                 for (size_t c = 0; c < at.size() && !moved; ++c)
@@ -3563,20 +3823,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                         tried[c] = next;
                         // The crossings go in among the stops in the order the
                         // path runs through them.
-                        std::vector<Node*> through;
-                        size_t j = 0;
-                        for (Node* node : path) {
-                            if (std::find(stops.begin(), stops.end(), node) != stops.end() &&
-                                (through.empty() || through.back() != node))
-                                through.push_back(node);
-                            else if (j < at.size() && node == at[j])
-                                through.push_back(tried[j++]);
-                        }
-                        if (j != at.size()) continue;
-                        std::unordered_set<const Node*> off = blocked;
-                        for (const Node* node : ridge_Nodes) off.insert(node);
-                        for (Node* node : through) off.erase(node);
-                        std::vector<Node*> route = route_Through(through, off, closed_Or_Across_Held, cost);
+                        const std::vector<Node*> through = through_With(tried);
+                        if (through.empty()) continue;
+                        std::vector<Node*> route = route_Via(through);
                         if (route.empty() || !sound(k, route) || crossings_Of(route) != tried) continue;
                         const double way = way_Through(route, tried);
                         if (way < shortest - 1e-9 * edge) {
