@@ -3063,6 +3063,69 @@ TEST(GeodesicLayoutRun, ALineCrossesAHeldHipAtTheNodeOfItsShortestWay) {
         }
 }
 
+// What the run tells of a line held on the roof's hips is how much longer
+// it is than the shortest way over the faces (over_Roof), within 0.01
+// points of a per cent, wherever it is more than 0.01 % longer. Three ways
+// it was silent or short: a line near a corner crossing the hip at its
+// last node before the corner, where the shortest way crosses between that
+// node and the corner (the hip runs on to the corner, held in every
+// direction; (0, 1)-(5, 0) on 12 squares 1.24 % longer, (0, 2)-(2, 0)
+// 0.63 %); a line crossing two hips either side of the apex, one short run
+// apart, whose crossings gain together what neither gains alone ((12, 0)
+// -(12, 24) on 24 squares, 0.043 %); and lines whose nodes beside the held
+// crossings stand off the flat faces, told the gain of their crossings'
+// places alone, about 0.01 points short ((0, 3)-(12, 7) told 0.152 % for
+// 0.162 %). Corner lines of the roofs of 12 and 16 squares (a = 1, 2), the
+// apex line, lines over two hips at figures that came short, and lines
+// within 0.01 % that must draw no such word; hips held in DISP_Z, and in
+// DISP_X and DISP_Y. Both listings of each, of one length (1e-6).
+TEST(GeodesicLayoutRun, ALineHeldOnTheRoofsHipsIsToldHowMuchLongerItIsThanTheShortestWayOverTheFaces) {
+    struct Case {
+        int n;
+        LineEnds line;
+        bool longer;  // more than 0.01 % longer than the shortest way over the faces
+    };
+    const std::vector<Case> cases = {
+        {12, {{{0, 1}, {5, 0}}}, true},   {12, {{{0, 1}, {2, 0}}}, true},   {12, {{{0, 2}, {2, 0}}}, true},
+        {12, {{{0, 1}, {11, 0}}}, true},  {12, {{{0, 1}, {12, 1}}}, true},  {16, {{{0, 1}, {9, 0}}}, true},
+        {16, {{{0, 2}, {2, 0}}}, true},   {24, {{{12, 0}, {12, 24}}}, true}, {12, {{{0, 3}, {12, 7}}}, true},
+        {12, {{{0, 2}, {12, 5}}}, true},  {12, {{{0, 1}, {12, 6}}}, true},  {12, {{{0, 6}, {6, 0}}}, true},
+        {16, {{{0, 8}, {8, 0}}}, true},   {24, {{{0, 16}, {24, 16}}}, false},
+    };
+    const std::regex warned(R"(Geodesic line 1 crosses .* the line is ([0-9.]+) % longer)");
+    for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
+        for (const Case& c : cases) {
+            const LineModel m{Surface::roof, c.n, {c.line}, Cut::own, held};
+            const Grid g = line_Grid(m);
+            const double faces = over_Roof(g.at(c.line[0][0], c.line[0][1]), g.at(c.line[1][0], c.line[1][1]));
+            double first = -1.0;
+            for (int which = 0; which < 2; ++which) {
+                SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", line" +
+                             ends_Named(m.lines) + " " + kListings[which]);
+                const RunResult r = run_Lines(m, listing(m.lines, which));
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                const double longer = 100.0 * (lengths[0] / faces - 1.0);
+                EXPECT_EQ(longer > 0.01, c.longer) << lengths[0] << " against " << faces;
+                EXPECT_GE(longer, -0.01) << lengths[0] << " against " << faces;
+                std::vector<double> told;
+                for (const std::string& message : r.err_messages()) {
+                    std::smatch match;
+                    if (std::regex_search(message, match, warned)) told.push_back(std::stod(match[1]));
+                }
+                if (longer > 0.01) {
+                    ASSERT_EQ(told.size(), 1u) << longer << " % longer, no word of why";
+                    EXPECT_NEAR(told.front(), longer, 0.01);
+                } else {
+                    EXPECT_TRUE(told.empty()) << "told " << told.front() << " %, is " << longer << " %";
+                }
+                if (which == 0) first = lengths[0];
+                EXPECT_NEAR(lengths[0], first, 1e-6);
+            }
+        }
+}
+
 namespace {
 
 // The grid nodes sharing an edge with node p of a model's grid, by the

@@ -5168,6 +5168,50 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         if (!(lengths > 0.0)) return false;
         return dot(in, out) >= std::cos(10.0 * M_PI / 180.0) * lengths;
     };
+    // The node held in every direction that shares an edge with the last
+    // node `at` of a held ridge and lies straight on from `before` (within
+    // a degree): the crease runs on to it, and a line may cross the crease
+    // anywhere up to it.
+    const auto held_Beyond = [&held](const Node* before, const Node* at) -> const Node* {
+        const Point in = minus(coords_Of(at), coords_Of(before));
+        const double in_Length = std::sqrt(dot(in, in));
+        if (!(in_Length > 0.0)) return nullptr;
+        for (ElementBasis* element : at->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            for (const Node* next : element->get_Nodes()) {
+                if (next == at || next == before) continue;
+                auto it = held.find(next);
+                if (it == held.end() || it->second.rank() < 3) continue;
+                const Point out = minus(coords_Of(next), coords_Of(at));
+                const double out_Length = std::sqrt(dot(out, out));
+                if (out_Length > 0.0 && dot(in, out) >= std::cos(M_PI / 180.0) * in_Length * out_Length) return next;
+            }
+        }
+        return nullptr;
+    };
+    // Whether the run of a line between its nodes `from` and `to` lies on
+    // one flat face: the triangles at its inner nodes, as given, all within
+    // a degree of one plane (a run without inner nodes is an edge).
+    const auto flat_Run = [](const std::vector<Node*>& path, size_t from, size_t to) {
+        Point first{0.0, 0.0, 0.0};
+        bool have = false;
+        for (size_t m = from + 1; m < to; ++m)
+            for (ElementBasis* element : path[m]->get_Neighbour_Elem_List()) {
+                if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
+                const std::vector<Node*>& c = element->get_Nodes();
+                Point n = cross(minus(coords_Of(c[1]), coords_Of(c[0])), minus(coords_Of(c[2]), coords_Of(c[0])));
+                const double length = std::sqrt(dot(n, n));
+                if (!(length > 0.0)) continue;
+                for (double& v : n) v /= length;
+                if (!have) {
+                    first = n;
+                    have = true;
+                } else if (std::fabs(dot(first, n)) < std::cos(M_PI / 180.0)) {
+                    return false;
+                }
+            }
+        return true;
+    };
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
         if (path.size() < 3) continue;
@@ -5219,21 +5263,34 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             // though it had its length.)
             if (across && !slides) continue;
             Anchor a{x, t};
-            // Along the ridge from the node each way, node by node.
+            const auto reach = [&](const Node* at) {
+                const double s = dot(minus(position_Key0(const_cast<Node*>(at)), x), t);
+                a.low = std::min(a.low, s);
+                a.high = std::max(a.high, s);
+            };
+            // Along the ridge from the node each way, node by node, and on to
+            // the node held in every direction where the crease runs on
+            // straight (a hip's corner on the held rim).
             for (const Node* arm : arms) {
                 const Node* before = node;
                 const Node* at = arm;
                 for (;;) {
-                    const double s = dot(minus(position_Key0(const_cast<Node*>(at)), x), t);
-                    a.low = std::min(a.low, s);
-                    a.high = std::max(a.high, s);
+                    reach(at);
                     const std::vector<const Node*> next = ridge_Neighbours(at);
-                    if (next.size() != 2) break;
+                    if (next.size() != 2) {
+                        if (next.size() == 1) {
+                            if (const Node* end = held_Beyond(before, at)) reach(end);
+                        }
+                        break;
+                    }
                     const Node* ahead = next.front() == before ? next.back() : next.front();
                     before = at;
                     at = ahead;
                     if (at == node) break;
                 }
+            }
+            if (arms.size() == 1) {
+                if (const Node* end = held_Beyond(arms.front(), node)) reach(end);
             }
             anchors.push_back(a);
             anchored.push_back(j);
@@ -5275,7 +5332,27 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         double length = 0.0;
         for (size_t j = 1; j < path.size(); ++j) length += distance(position_Key0(path[j - 1]), position_Key0(path[j]));
         const double longer = held_Chords - chords();
-        if (!(length > 0.0) || longer <= 1e-4 * length) continue;
+        // Where a run between anchors lies on one flat face, its chord is
+        // the shortest way over the face, and whatever the line itself runs
+        // longer than the chord (its nodes drawn off the face beside a held
+        // crossing) is as much a part of what it loses as the crossings'
+        // places are; on curved faces the chord passes under the surface
+        // and tells nothing of that. With every run flat the chords slid to
+        // where they are shortest are the shortest way over the faces, and
+        // the line's excess over them is its own.
+        double over_Flat = 0.0;
+        bool all_Flat = true;
+        for (size_t i = 1; i < anchors.size(); ++i) {
+            double run = 0.0;
+            for (size_t m = anchored[i - 1] + 1; m <= anchored[i]; ++m)
+                run += distance(position_Key0(path[m - 1]), position_Key0(path[m]));
+            if (flat_Run(path, anchored[i - 1], anchored[i]))
+                over_Flat += std::max(run - distance(anchors[i - 1].at, anchors[i].at), 0.0);
+            else
+                all_Flat = false;
+        }
+        const double told = longer + over_Flat;
+        if (!(length > 0.0) || (names.empty() ? longer : told) <= 1e-4 * (length - told)) continue;
         // The chords between far anchors on a curved surface (a saddle's
         // held row) run under it and turn off the line's own way at the
         // crossings: there they can come out shorter where the line already
@@ -5287,7 +5364,10 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         // squared over the runs to the anchors either side (exact for
         // straight runs), so it would gain g^2 / 2h. Where those gains come
         // to no more than the least that is told, the line crosses where it
-        // is shortest, and nothing is told.
+        // is shortest, and nothing is told. (Where every run is flat the
+        // chords need no such check; and there the gains of crossings a
+        // short run apart, which slide together, are more than the sum of
+        // each one's alone: two hips crossed either side of a roof's apex.)
         double own = 0.0;
         for (size_t i = 1; i + 1 < anchors.size(); ++i) {
             const size_t j = anchored[i];
@@ -5313,7 +5393,7 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
             }
             own += g * g / (2.0 * h);
         }
-        if (own <= 1e-4 * length) continue;
+        if ((names.empty() || !all_Flat) && own <= 1e-4 * length) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
         if (names.empty()) {
             // Every node the line is held at slides across its held line:
@@ -5330,7 +5410,7 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         rWarning("Geodesic line %i crosses %s at node%s %s, which cannot slide along %s: the line is %.3f %% longer "
                  "than it would be crossing %s where it is shortest.",
                  k + 1, one ? "a held ridge" : "held ridges", one ? "" : "s", listed(names).c_str(), one ? "it" : "them",
-                 100.0 * longer / (length - longer), one ? "it" : "them");
+                 100.0 * told / (length - told), one ? "it" : "them");
     }
 }
 
