@@ -3361,9 +3361,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                         out.push_back(node);
                 return out;
             };
+            // A stop on a ridge it cannot slide along (two lines crossing
+            // there) stays as well: straightened off it, the way left the
+            // ridge there and the crossings beyond it were moved by a way
+            // that does not run through it (on a roof of 12 x 12 squares
+            // the line across, crossed at a hip node, took the next hip two
+            // nodes from its shortest way's, 0.1 % longer).
             const auto way_Through = [&](const std::vector<Node*>& route, const std::vector<Node*>& at) {
                 const std::function<bool(const Node*)> stays = [&](const Node* node) {
-                    return fixed(node) || std::find(at.begin(), at.end(), node) != at.end();
+                    return fixed(node) || std::find(at.begin(), at.end(), node) != at.end() ||
+                           (stuck_On_Ridge(held, node) && std::find(stops.begin(), stops.end(), node) != stops.end());
                 };
                 return polyline_Length(straightened(route, surface, edge, {}, stays));
             };
