@@ -3558,6 +3558,18 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 waypoints[line] = kept;
             }
             std::swap(groups, none);
+            // A line laid alone over a node where three held ridges or more
+            // meet (the roof's apex) is no way through ridge nodes: it is
+            // laid afresh round the node later on (on 12 x 12 squares the
+            // line from (0, 3) to (12, 9), straight over the apex, was taken
+            // off the hip node it shares with a line up the slope and came
+            // out 1.5 % longer than its way through hip nodes).
+            const auto over_Junction = [&](const std::vector<Node*>& path) {
+                return std::any_of(path.begin(), path.end(), [&](const Node* n) {
+                    return partly(n) && held_Neighbours(n).size() > 2;
+                });
+            };
+            if (over_Junction(alone[0]) || over_Junction(alone[1])) continue;
             // Each laid alone, straightened through the ridge nodes it
             // passes: the directions it comes into a node and leaves it by,
             // as angles round the node, taken half an edge off it or more
@@ -3601,7 +3613,21 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // two ways meet: on a roof of 12 x 12 squares a line along the
             // top row, crossed at the hip node below its own by a line up the
             // slope, came out 3.3 % longer than its way through hip nodes.
-            if (!shared && ridge_Of.count(node)) {
+            // A line laid alone that takes another way as short (round the
+            // other side of the roof's apex) passes the node as well.
+            const auto as_Short_Through = [&](int a) {
+                if (std::find(alone[a].begin(), alone[a].end(), node) != alone[a].end()) return true;
+                GroupCrossings apart;
+                std::swap(groups, apart);
+                const std::vector<Node*> through = lay(a == 0 ? k : l, {});
+                std::swap(groups, apart);
+                const std::function<bool(const Node*)> stays = [&](const Node* n) {
+                    return fixed(n) || stuck_On_Ridge(held, n);
+                };
+                return !through.empty() && polyline_Length(straightened(through, surface, edge, {}, stays)) <=
+                                               polyline_Length(way[a]) * (1.0 + 1e-5);
+            };
+            if (!shared && ridge_Of.count(node) && !(as_Short_Through(0) && as_Short_Through(1))) {
                 const Meeting meeting = meeting_Of(way[0], way[1]);
                 const LineSurface::Nearest near = surface.nearest(meeting.at);
                 if (!(meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) || !near.corner) continue;
