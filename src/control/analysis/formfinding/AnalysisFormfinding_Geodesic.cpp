@@ -3545,7 +3545,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // (A crossing on a ridge its nodes slide along, as a level ridge
             // held in DISP_Z, stays where it is.)
             if (crossed_At.at(node).size() != 2 || k >= static_cast<size_t>(computed) ||
-                l >= static_cast<size_t>(computed) || (ridge_Of.count(node) && !ridge_Crossings.count(node)) ||
+                l >= static_cast<size_t>(computed) || (ridge_Of.count(node) && !stuck_On_Ridge(held, node)) ||
                 !over_Ridges(k) || !over_Ridges(l))
                 continue;
             std::array<std::vector<Node*>, 2> alone;
@@ -3630,7 +3630,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 return !through.empty() && polyline_Length(straightened(through, surface, edge, {}, stays)) <=
                                                polyline_Length(way[a]) * (1.0 + 1e-5);
             };
-            if (!shared && ridge_Crossings.count(node) && !(as_Short_Through(0) && as_Short_Through(1))) {
+            if (!shared && stuck_On_Ridge(held, node) && !(as_Short_Through(0) && as_Short_Through(1))) {
                 const Meeting meeting = meeting_Of(way[0], way[1]);
                 const LineSurface::Nearest near = surface.nearest(meeting.at);
                 if (!(meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) || !near.corner) continue;
