@@ -2604,6 +2604,26 @@ void sort_Nearest(std::vector<T>& items, double tie, const Far& far, const Place
 
 namespace {
 
+// Whether a node held in some axes is a node of a held ridge that cannot
+// slide along it: the ridge runs on through one or two nodes beside it, and
+// slopes against the node's holds by kSlopeAgainstHolds or more towards
+// each (see ridge_Node_Of_Both).
+bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
+    const auto holds = held.find(node);
+    if (holds == held.end() || !partly_Held(held, node)) return false;
+    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+    if (ridge.empty() || ridge.size() > 2) return false;
+    const Point x = coords_Of(node);
+    for (const Node* next : ridge) {
+        const Point t = minus(coords_Of(next), x);
+        const double length = std::sqrt(dot(t, t));
+        if (!(length > 0.0) ||
+            holds->second.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds)
+            return false;
+    }
+    return true;
+}
+
 // The node of a held ridge, within an edge and a half of `at`, that two
 // lines `a` and `b` pass the ridge at, where it cannot slide along the
 // ridge: of the ridge's nodes there, one that neither line has a node of
@@ -2617,19 +2637,11 @@ Node* ridge_Node_Of_Both(const std::map<const Node*, Held>& held, const std::vec
                          const std::vector<Point>& b, const Point& at, double edge) {
     Node* best = nullptr;
     double nearest = 1.5 * edge;
-    for (const auto& [node, holds] : held) {
-        if (!partly_Held(held, node) || distance(coords_Of(node), at) > nearest) continue;
+    for (const auto& entry : held) {
+        const Node* node = entry.first;
+        if (distance(coords_Of(node), at) > nearest || !stuck_On_Ridge(held, node)) continue;
         const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
-        if (ridge.empty() || ridge.size() > 2) continue;
         const Point x = coords_Of(node);
-        bool slides = false;
-        for (const Node* next : ridge) {
-            const Point t = minus(coords_Of(next), x);
-            const double length = std::sqrt(dot(t, t));
-            slides = slides || !(length > 0.0) ||
-                     holds.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds;
-        }
-        if (slides) continue;
         const auto nearest_On_Ridge = [&](const std::vector<Point>& line) {
             const double here = off_Polyline(x, line);
             return std::none_of(ridge.begin(), ridge.end(),
@@ -3346,8 +3358,25 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     const auto across_Ridge = [&](size_t k, const Node* a, const Node* b) {
         return across_Held(a, b, straight.at(k));
     };
+    // Two lines crossing at a node of a held ridge take their edges there by
+    // their lines' directions as well (see place_Group_Crossings): the node
+    // has few edges open to them (none along the ridge), and the one laid
+    // first by the route nearest its line may take an edge on either side of
+    // the other's only way through (on a roof of 12 x 12 squares a line
+    // across, coming into a hip node from its slope and leaving it up the
+    // next, left the line up the slope no way across it there, and the pair
+    // crossed beside the hip, the line across 0.66 % longer than its way
+    // through hip nodes).
+    const auto paired_Crossings = [&]() {
+        std::set<const Node*> out = cornered_Crossings;
+        for (const Node* node : ridge_Crossings) {
+            const auto at = crossed_At.find(const_cast<Node*>(node));
+            if (at != crossed_At.end() && at->second.size() == 2) out.insert(node);
+        }
+        return out;
+    };
     GroupCrossings groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
-                                                  across_Ridge, cornered_Crossings);
+                                                  across_Ridge, paired_Crossings());
     for (const auto& entry : groups.through)
         if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
     // Two lines whose paths share a node that neither can keep (an inner
@@ -3709,9 +3738,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                         out.push_back(node);
                 return out;
             };
+            // A stop on a ridge it cannot slide along (two lines crossing
+            // there) stays as well: straightened off it, the way left the
+            // ridge there and the crossings beyond it were moved by a way
+            // that does not run through it (on a roof of 12 x 12 squares
+            // the line across, crossed at a hip node, took the next hip two
+            // nodes from its shortest way's, 0.1 % longer).
             const auto way_Through = [&](const std::vector<Node*>& route, const std::vector<Node*>& at) {
                 const std::function<bool(const Node*)> stays = [&](const Node* node) {
-                    return fixed(node) || std::find(at.begin(), at.end(), node) != at.end();
+                    return fixed(node) || std::find(at.begin(), at.end(), node) != at.end() ||
+                           (stuck_On_Ridge(held, node) && std::find(stops.begin(), stops.end(), node) != stops.end());
                 };
                 return polyline_Length(straightened(route, surface, edge, {}, stays));
             };
@@ -3931,6 +3967,160 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         return out;
     };
+    // A pair of lines that cross held ridges, crossing at a free node, is
+    // laid once more line by line, each alone (their crossing left out):
+    // where the two so laid pass the same node of a held ridge, one that
+    // cannot slide along it, and cross there, the pair crosses there
+    // instead. Each line passes the ridges at the nodes of its own shortest
+    // way through them (see lay), and the lines meet where those ways do,
+    // not where their lines straightened over the faces do: on a roof of
+    // 16 x 16 squares a line straight over the apex goes round it by either
+    // side alike, and round the side of the other line's hip node the two
+    // crossed at a free node on one slope and touched again at that hip
+    // node, and the run was refused as folding a triangle.
+    if (!ridge_Nodes.empty()) {
+        const auto over_Ridges = [&](size_t k) {
+            const std::map<size_t, int>& met = meetings_Of(k);
+            return std::any_of(met.begin(), met.end(), [](const auto& m) { return m.second > 0; });
+        };
+        // How far along a straightened line its point nearest x lies.
+        const auto arc_Of = [](const Point& x, const std::vector<Point>& line) {
+            double arc = 0.0, best = 0.0, off = -1.0;
+            for (size_t j = 1; j < line.size(); ++j) {
+                const Point d = minus(line[j], line[j - 1]);
+                const double dd = dot(d, d);
+                const double t = dd > 0.0 ? std::min(std::max(dot(minus(x, line[j - 1]), d) / dd, 0.0), 1.0) : 0.0;
+                const double here = distance(x, along(line[j - 1], line[j], t));
+                if (off < 0.0 || here < off) {
+                    off = here;
+                    best = arc + t * std::sqrt(dd);
+                }
+                arc += std::sqrt(dd);
+            }
+            return best;
+        };
+        bool moved = false;
+        for (auto& entry : placed) {
+            Node* node = entry.second;
+            const size_t k = entry.first->k, l = entry.first->l;
+            // (A crossing on a ridge its nodes slide along, as a level ridge
+            // held in DISP_Z, stays where it is.)
+            if (crossed_At.at(node).size() != 2 || k >= static_cast<size_t>(computed) ||
+                l >= static_cast<size_t>(computed) || (ridge_Of.count(node) && !stuck_On_Ridge(held, node)) ||
+                !over_Ridges(k) || !over_Ridges(l))
+                continue;
+            std::array<std::vector<Node*>, 2> alone;
+            GroupCrossings none;
+            std::swap(groups, none);
+            for (int a = 0; a < 2; ++a) {
+                const size_t line = a == 0 ? k : l;
+                const std::vector<std::pair<double, Node*>> kept = waypoints[line];
+                auto& w = waypoints[line];
+                w.erase(std::remove_if(w.begin(), w.end(), [node](const auto& x) { return x.second == node; }),
+                        w.end());
+                alone[a] = lay(line, {});
+                waypoints[line] = kept;
+            }
+            std::swap(groups, none);
+            // A line laid alone over a node where three held ridges or more
+            // meet (the roof's apex) is no way through ridge nodes: it is
+            // laid afresh round the node later on (on 12 x 12 squares the
+            // line from (0, 3) to (12, 9), straight over the apex, was taken
+            // off the hip node it shares with a line up the slope and came
+            // out 1.5 % longer than its way through hip nodes).
+            const auto over_Junction = [&](const std::vector<Node*>& path) {
+                return std::any_of(path.begin(), path.end(), [&](const Node* n) {
+                    return partly(n) && held_Neighbours(n).size() > 2;
+                });
+            };
+            if (over_Junction(alone[0]) || over_Junction(alone[1])) continue;
+            // Each laid alone, straightened through the ridge nodes it
+            // passes: the directions it comes into a node and leaves it by,
+            // as angles round the node, taken half an edge off it or more
+            // (the lines so laid may share the node's edges, and cross there
+            // only as straightened).
+            std::array<std::vector<Point>, 2> way;
+            for (int a = 0; a < 2; ++a) {
+                const std::function<bool(const Node*)> stays = [&](const Node* n) {
+                    return fixed(n) || stuck_On_Ridge(held, n);
+                };
+                way[a] = straightened(alone[a], surface, edge, {}, stays);
+            }
+            const auto rays = [&](int a, size_t j, const Ring& ring) {
+                const Point x = coords_Of(alone[a][j]);
+                size_t in = j - 1, out = j + 1;
+                while (in > 0 && distance(way[a][in], x) < 0.5 * edge) --in;
+                while (out + 1 < way[a].size() && distance(way[a][out], x) < 0.5 * edge) ++out;
+                return std::array<double, 2>{ring.angle(minus(way[a][in], x)), ring.angle(minus(way[a][out], x))};
+            };
+            Node* shared = nullptr;
+            for (size_t j = 1; j + 1 < alone[0].size() && !shared && way[0].size() == alone[0].size(); ++j) {
+                Node* x = alone[0][j];
+                if (ends.count(x) || (crossed_At.count(x) && x != node) || !stuck_On_Ridge(held, x)) continue;
+                const auto at = std::find(alone[1].begin() + 1, alone[1].end() - 1, x);
+                if (at == alone[1].end() - 1 || way[1].size() != alone[1].size()) continue;
+                const Ring ring = ring_Around(x);
+                if (ring.nodes.empty()) continue;
+                const std::array<double, 2> r0 = rays(0, j, ring),
+                                            r1 = rays(1, static_cast<size_t>(at - alone[1].begin()), ring);
+                const auto within = [&](double angle) {
+                    const double span = std::remainder(r0[1] - r0[0], 2.0 * M_PI);
+                    const double to = std::remainder(angle - r0[0], 2.0 * M_PI);
+                    return span > 0.0 ? to > 0.0 && to < span : to < 0.0 && to > span;
+                };
+                if (within(r1[0]) != within(r1[1])) shared = x;
+            }
+            // A pair given a ridge node that the two laid alone do not both
+            // pass (see ridge_Node_Of_Both: the node nearest each line
+            // straightened over the faces is not always the one its way is
+            // shortest through) crosses at the free node nearest where the
+            // two ways meet: on a roof of 12 x 12 squares a line along the
+            // top row, crossed at the hip node below its own by a line up the
+            // slope, came out 3.3 % longer than its way through hip nodes.
+            // A line laid alone that takes another way as short (round the
+            // other side of the roof's apex) passes the node as well.
+            const auto as_Short_Through = [&](int a) {
+                if (std::find(alone[a].begin(), alone[a].end(), node) != alone[a].end()) return true;
+                GroupCrossings apart;
+                std::swap(groups, apart);
+                const std::vector<Node*> through = lay(a == 0 ? k : l, {});
+                std::swap(groups, apart);
+                const std::function<bool(const Node*)> stays = [&](const Node* n) {
+                    return fixed(n) || stuck_On_Ridge(held, n);
+                };
+                return !through.empty() && polyline_Length(straightened(through, surface, edge, {}, stays)) <=
+                                               polyline_Length(way[a]) * (1.0 + 1e-5);
+            };
+            if (!shared && stuck_On_Ridge(held, node) && !(as_Short_Through(0) && as_Short_Through(1))) {
+                const Meeting meeting = meeting_Of(way[0], way[1]);
+                const LineSurface::Nearest near = surface.nearest(meeting.at);
+                if (!(meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) || !near.corner) continue;
+                for (ElementBasis* element : near.corner->get_Neighbour_Elem_List()) {
+                    if (element->get_Element_Type() != kMembrane) continue;
+                    for (Node* x : element->get_Nodes())
+                        if (node_Index(x) >= 0 && !fixed(x) && !partly(x) && !ends.count(x) && !crossed_At.count(x) &&
+                            (!shared || distance(coords_Of(x), meeting.at) < distance(coords_Of(shared), meeting.at)))
+                            shared = x;
+                }
+            }
+            if (!shared || shared == node) continue;
+            crossed_At.erase(node);
+            ridge_Crossings.erase(node);
+            crossed_At[shared] = {k, l};
+            for (size_t line : {k, l})
+                for (auto& w : waypoints[line])
+                    if (w.second == node) w = {arc_Of(coords_Of(shared), straight.at(line)), shared};
+            entry.second = shared;
+            if (ridge_Of.count(shared)) ridge_Crossings.insert(shared);
+            moved = true;
+        }
+        if (moved) {
+            groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
+                                           across_Ridge, paired_Crossings());
+            for (const auto& entry : groups.through)
+                if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
+        }
+    }
     const std::set<Node*> close = close_Nodes(crossed_At);
     std::set<size_t> close_Lines;
     for (Node* node : close) close_Lines.insert(crossed_At.at(node).begin(), crossed_At.at(node).end());
@@ -4049,6 +4239,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 for (size_t line : {placement.k, placement.l})
                     if (line < static_cast<size_t>(computed)) rerouted.insert(line);
             }
+            // The edges at a ridge crossing go with the node it is moved to.
+            if (!ridge_Crossings.empty())
+                groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
+                                               across_Ridge, paired_Crossings());
         }
         // A first pass lays the lines by the routes nearest them. Where the
         // lines so laid hold but pinch a crossing (see pinched_Crossings),
@@ -4064,7 +4258,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty()) break;
-                paired.insert(cornered_Crossings.begin(), cornered_Crossings.end());
+                const std::set<const Node*> also = paired_Crossings();
+                paired.insert(also.begin(), also.end());
                 groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
                                                across_Ridge, paired);
                 for (const auto& entry : groups.through)
