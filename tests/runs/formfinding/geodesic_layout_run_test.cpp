@@ -1583,11 +1583,12 @@ TEST(GeodesicLayoutRun, LinesCrossingBesideAHeldCornerCrossAtItsOneFreeNodeAndAr
 // nothing off. It runs over the nodes inside, free or held only partly, and
 // cuts the corner off: in both listings the run ends with 0, the line has
 // the same length from either end (1e-6), cuts 2 Parts, and out.err names
-// no node that cannot slide. On the pyramid roof of 12 and 16 squares, its
-// hips held in DISP_Z or in DISP_X DISP_Y, the line from (0, 1) to (1, 0)
-// crosses the hip at its node (1, 1), which it cannot slide along: it is
-// the shortest way over the faces through hip nodes (see over_Roof, 0.1 %;
-// 0.3727 on 12 squares), and the hip node is named as sliding partly. On the sphere
+// no node held in every direction. On the pyramid roof of 12 and 16 squares,
+// its hips held in DISP_Z or in DISP_X DISP_Y, the line from (0, 1) to
+// (1, 0) crosses the hip at its node (1, 1), which it cannot slide along: it
+// is the shortest way over the faces through hip nodes (see over_Roof,
+// 0.1 %; 0.3727 on 12 squares), the hip node is named as sliding partly, and
+// the line is told 50 % longer than the way over the faces. On the sphere
 // cap of 12 and 16 squares cut along, that line, and on the cap's own cut
 // the line from (0, 2) to (1, 0), which ran one rim edge along to (0, 1),
 // are their great circles (0.05 % above, below by the chords of the coarse
@@ -1628,11 +1629,18 @@ TEST(GeodesicLayoutRun, ALineBetweenRimNodesBesideAHeldCornerCutsTheCornerOff) {
             const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
             ASSERT_EQ(lengths.size(), 1u);
             EXPECT_EQ(part_Sizes(r.out_log).size(), 2u);
-            EXPECT_FALSE(in_Err(r, "cannot slide")) << r.out_err;
+            EXPECT_FALSE(in_Err(r, "Held in every displacement direction")) << r.out_err;
             if (c.model.surface == Surface::roof) {
                 const Point a = g.at(l[0][0], l[0][1]), b = g.at(l[1][0], l[1][1]);
                 const double through_Hip_Nodes = over_Roof(a, b, c.model.n);
                 EXPECT_NEAR(lengths[0] / through_Hip_Nodes - 1.0, 0.0, 1e-3) << lengths[0];
+                // Held at the hip node, the line is told how much longer it
+                // is than the shortest way over the faces (50 %).
+                const std::regex longer(R"(crosses a held ridge at node \d+ \([^)]*\), which cannot slide along it: )"
+                                        R"(the line is ([0-9.]+) % longer)");
+                std::smatch told;
+                ASSERT_TRUE(std::regex_search(r.out_err, told, longer)) << r.out_err;
+                EXPECT_NEAR(std::stod(told[1]), 100.0 * (lengths[0] / over_Roof(a, b) - 1.0), 0.01);
                 const int hip = l[0][0] == 0 ? g.id(1, 1) : g.id(c.model.n - 1, c.model.n - 1);
                 const std::string axes = c.model.hips_Held == " DISP_Z" ? "DISP_Z" : "DISP_X, DISP_Y";
                 EXPECT_TRUE(in_Err(r, "Held in some directions, these slide only partly: nodes " +
@@ -3535,7 +3543,8 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentInFewStepsReachTheirStraight
                               R"(steps given: at the rate of its last steps it would come out some (\S+) % shorter)");
     for (int n : {12, 24})
         for (int steps : {3, 4, 5, 6}) {
-            LineModel m{Surface::tent, n, {LineEnds{{{0, n / 12}, {n, 7 * n / 12}}}, LineEnds{{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}}};
+            LineModel m{Surface::tent, n,
+                        {LineEnds{{{0, n / 12}, {n, 7 * n / 12}}}, LineEnds{{{n / 3, 0}, {2 * n / 3, 2 * n / 3}}}}};
             m.held_Row = n / 3;
             m.steps = steps;
             SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(steps) + " steps");
@@ -3558,8 +3567,12 @@ TEST(GeodesicLayoutRun, LinesOverAHeldCrossOnTheTentInFewStepsReachTheirStraight
                 SCOPED_TRACE("line " + std::to_string(k + 1) + ", " + num(lengths[k]) + " against " + num(unfolded));
                 EXPECT_GE(lengths[k], unfolded * (1.0 - 1e-4));
                 const double left = 1.0 - unfolded / lengths[k];
-                if (left > 1e-3) EXPECT_EQ(warned.count(k), 1u) << r.out_err;
-                if (left < 2e-4) EXPECT_EQ(warned.count(k), 0u) << r.out_err;
+                if (left > 1e-3) {
+                    EXPECT_EQ(warned.count(k), 1u) << r.out_err;
+                }
+                if (left < 2e-4) {
+                    EXPECT_EQ(warned.count(k), 0u) << r.out_err;
+                }
                 if (warned.count(k)) {
                     EXPECT_GT(warned.at(k), left / 1.5) << r.out_err;
                     EXPECT_LT(warned.at(k), left * 1.5) << r.out_err;
@@ -3963,12 +3976,15 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
                 const Point a = g.at(c.line[0][0], c.line[0][1]), b = g.at(c.line[1][0], c.line[1][1]);
                 const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
                 EXPECT_GE(lengths[0], great_Circle * (1.0 - 5e-4));
-                if (!in_Err(r, "Geodesic line 1 did not reach its"))
+                if (!in_Err(r, "Geodesic line 1 did not reach its")) {
                     EXPECT_LE(lengths[0], great_Circle * (1.0 + 5e-4)) << "against " << great_Circle;
+                }
                 const Point end = read_Restart(r.file("Fofi_restart_file_6.dat")).place.at(g.id(12, 12));
-                for (int i = 0; i < 3; ++i)
-                    if (std::string(axes).find(std::string("DISP_") + "XYZ"[i]) != std::string::npos)
+                for (int i = 0; i < 3; ++i) {
+                    if (std::string(axes).find(std::string("DISP_") + "XYZ"[i]) != std::string::npos) {
                         EXPECT_NEAR(end[i], x0[i], 1e-9);
+                    }
+                }
                 EXPECT_NEAR(length(end, {0.0, 0.0, 0.0}), 1.0, 0.05 * edge);
             }();
         }

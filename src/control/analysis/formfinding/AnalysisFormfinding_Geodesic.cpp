@@ -2607,7 +2607,8 @@ namespace {
 // Whether a node held in some axes is a node of a held ridge that cannot
 // slide along it: the ridge runs on through one or two nodes beside it, and
 // slopes against the node's holds by kSlopeAgainstHolds or more towards
-// each (see ridge_Node_Of_Both).
+// each (a roof's hip held in DISP_Z; a level ridge held in DISP_Z slides).
+// Where three arms or more meet (a roof's apex) it is no such node.
 bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
     const auto holds = held.find(node);
     if (holds == held.end() || !partly_Held(held, node)) return false;
@@ -2652,30 +2653,6 @@ Node* ridge_Node_Of_Both(const std::map<const Node*, Held>& held, const std::vec
         best = const_cast<Node*>(node);
     }
     return best;
-}
-
-}  // namespace
-
-namespace {
-
-// Whether a node of a held ridge cannot slide along it: the ridge slopes
-// against the node's holds by kSlopeAgainstHolds or more both ways (a
-// roof's hip held in DISP_Z; a level ridge held in DISP_Z slides). Where
-// three arms or more meet (a roof's apex) it is no such node.
-bool held_Along_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
-    const auto it = held.find(node);
-    if (it == held.end()) return false;
-    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
-    if (ridge.empty() || ridge.size() > 2) return false;
-    const Point x = coords_Of(node);
-    for (const Node* next : ridge) {
-        const Point t = minus(coords_Of(next), x);
-        const double length = std::sqrt(dot(t, t));
-        if (!(length > 0.0) ||
-            it->second.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds)
-            return false;
-    }
-    return true;
 }
 
 // The nodes a line crossing a held ridge at `at` may cross it at instead:
@@ -3017,7 +2994,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     place.push_back(through.size());
                     through.push_back(node);
                     at.push_back(node);
-                    held_There = held_There || held_Along_Ridge(held, node);
+                    held_There = held_There || stuck_On_Ridge(held, node);
                 }
             }
             through.push_back(path.back());
@@ -5622,14 +5599,14 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
 // length where each step ends), and placing it back takes back some of what
 // it slid off: p is the last step's shortening less what placing took back
 // after the step before (the length logged against that step's end; none
-// where placing shortened it), the nearest measure of it. Guessed from the lengths logged alone, the rate
-// misled: the first step, which straightens the traced path, shortens a
-// line far more than any after it, and a rate against it said that a line
-// drawn along a held ridge (each step leaving cos(angle) / 3 of the run)
-// had come in; the steeper of two lines over a held row crossing the tent's
-// held ridge, 0.47 % long on 12 squares in 3 steps, was then told 0.08 %
-// short, and 0.21 % long on 24 squares not at all. It is told where it
-// passes kStillShortening of the line's length.
+// where placing shortened it), the nearest measure of it. Guessed from the
+// lengths logged alone, the rate misled: the first step, which straightens
+// the traced path, shortens a line far more than any after it, and a rate
+// against it said that a line drawn along a held ridge (each step leaving
+// cos(angle) / 3 of the run) had come in; the steeper of two lines over a
+// held row crossing the tent's held ridge, 0.47 % long on 12 squares in 3
+// steps, was then told 0.08 % short, and 0.21 % long on 24 squares not at
+// all. It is told where it passes kStillShortening of the line's length.
 void AnalysisFormfinding::warn_Lines_Still_Shortening(const std::vector<std::vector<double>>& lengths,
                                                       const std::vector<std::vector<double>>& ends) {
     const auto rate = [](double change, double before) {
