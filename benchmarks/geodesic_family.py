@@ -4,7 +4,8 @@ run in the four listings of its lines, judged against lengths computed here.
 
     python3 benchmarks/geodesic_family.py --olvex build/olvex --out /tmp/geo
         [--jobs 4] [--sizes 12,24,36,48] [--only REGEX] [--json out.json]
-        [--timeout 600] [--reuse] [--list]
+        [--timeout 600] [--reuse] [--list] [--roof-lines 12,16]
+        [--roof-pairs benchmarks/geodesic_roof_pairs.txt]
     python3 benchmarks/geodesic_family.py --compare old.json new.json
 
 The models are those of tests/runs/formfinding/geodesic_layout_run_test.cpp
@@ -378,6 +379,20 @@ def roof_lines(n, held=" DISP_Z"):
     return out
 
 
+def roof_pairs(path):
+    """Two-line roof cases from a file of specs "n:held:a,b,c,d" (white
+    space apart; held z or xy): the lines (0, a)-(n, b) and (c, 0)-(d, n)."""
+    out = []
+    for spec in open(path).read().split():
+        n, held, ends = spec.split(":")
+        n = int(n)
+        a, b, c, d = (int(v) for v in ends.split(","))
+        out.append(Case("roof%d-%s-pair-(0,%d)-(%d,%d)x(%d,0)-(%d,%d)" % (n, held, a, n, b, c, d, n), "roof", n,
+                        [((0, a), (n, b)), ((c, 0), (d, n))], hips_held=" DISP_Z" if held == "z" else " DISP_X DISP_Y",
+                        regions=4))
+    return out
+
+
 def cases(sizes):
     out = []
 
@@ -701,6 +716,8 @@ def sweep(args):
     every = cases(sizes)
     for n in [int(v) for v in args.roof_lines.split(",")] if args.roof_lines else []:
         every += roof_lines(n) + roof_lines(n, " DISP_X DISP_Y")
+    if args.roof_pairs:
+        every += roof_pairs(args.roof_pairs)
     todo = [c for c in every if not args.only or re.search(args.only, c.name)]
     if args.list:
         for c in todo:
@@ -786,6 +803,8 @@ def main():
                    help="read the runs already finished in --out (same input) instead of running them again")
     p.add_argument("--roof-lines", help="also run every single rim-to-rim line of the roofs of these sizes "
                    "(e.g. 12,16), hips held in DISP_Z and in DISP_X DISP_Y")
+    p.add_argument("--roof-pairs", help="also run the two-line roof cases of this file (specs n:held:a,b,c,d, "
+                   "e.g. benchmarks/geodesic_roof_pairs.txt)")
     p.add_argument("--list", action="store_true", help="list the cases and their runs, run nothing")
     p.add_argument("--compare", nargs=2, metavar=("OLD", "NEW"), help="compare two --json files")
     args = p.parse_args()
