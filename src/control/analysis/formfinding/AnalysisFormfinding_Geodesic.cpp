@@ -1060,18 +1060,25 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
     return path;
 }
 
+// The unit normal of a membrane triangle as its corners stand now; false
+// for any other element and for a triangle drawn into a line or a point.
+bool triangle_Normal(ElementBasis* element, Point& n) {
+    if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) return false;
+    const std::vector<Node*>& c = element->get_Nodes();
+    n = cross(minus(coords_Of(c[1]), coords_Of(c[0])), minus(coords_Of(c[2]), coords_Of(c[0])));
+    const double length = std::sqrt(dot(n, n));
+    if (!(length > 0.0)) return false;
+    for (double& v : n) v /= length;
+    return true;
+}
+
 // Whether the membrane triangles at a node turn by more than 20 degrees
 // against one another: the node lies on a crease of the surface (a ridge).
 bool on_Crease(const Node* node) {
     std::vector<Point> normals;
     for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-        if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
-        const Point a = coords_Of(element->get_Nodes()[0]), b = coords_Of(element->get_Nodes()[1]),
-                    c = coords_Of(element->get_Nodes()[2]);
-        Point n = cross(minus(b, a), minus(c, a));
-        const double length = std::sqrt(dot(n, n));
-        if (!(length > 0.0)) continue;
-        for (double& x : n) x /= length;
+        Point n;
+        if (!triangle_Normal(element, n)) continue;
         for (const Point& m : normals)
             if (dot(m, n) < std::cos(20.0 * M_PI / 180.0)) return true;
         normals.push_back(n);
@@ -5271,13 +5278,10 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         double m[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
         int faces = 0;
         for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-            if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
-            const std::vector<Node*>& corners = element->get_Nodes();
-            Point n = cross(minus(coords_Of(corners[1]), coords_Of(corners[0])),
-                            minus(coords_Of(corners[2]), coords_Of(corners[0])));
-            const double length = std::sqrt(dot(n, n));
-            if (!(length > 0.0)) continue;
-            for (int c = 0; c < 3; ++c) n[c] = free[static_cast<size_t>(c)] ? n[c] / length : 0.0;
+            Point n;
+            if (!triangle_Normal(element, n)) continue;
+            for (int c = 0; c < 3; ++c)
+                if (!free[static_cast<size_t>(c)]) n[c] = 0.0;
             for (int a = 0; a < 3; ++a)
                 for (int b = 0; b < 3; ++b) m[a][b] += n[a] * n[b];
             ++faces;
@@ -5308,23 +5312,8 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
     // may pass under the crease, and how much shorter they get as the node
     // at j slides then says nothing of the line's length on the surface.
     const auto crease_Between = [&](const std::vector<Node*>& path, size_t j) {
-        const auto crease_At = [](const Node* node) {
-            std::vector<Point> normals;
-            for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-                if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
-                const std::vector<Node*>& c = element->get_Nodes();
-                Point n = cross(minus(coords_Of(c[1]), coords_Of(c[0])), minus(coords_Of(c[2]), coords_Of(c[0])));
-                const double length = std::sqrt(dot(n, n));
-                if (!(length > 0.0)) continue;
-                for (double& v : n) v /= length;
-                for (const Point& m : normals)
-                    if (dot(m, n) < std::cos(20.0 * M_PI / 180.0)) return true;
-                normals.push_back(n);
-            }
-            return false;
-        };
         for (size_t i = 1; i + 1 < path.size(); ++i)
-            if (i != j && crease_At(path[i])) return true;
+            if (i != j && on_Crease(path[i])) return true;
         return false;
     };
     // Whether the held line runs on through a node between its two arms, in
@@ -5369,12 +5358,8 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
         bool have = false;
         for (size_t m = from + 1; m < to; ++m)
             for (ElementBasis* element : path[m]->get_Neighbour_Elem_List()) {
-                if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) continue;
-                const std::vector<Node*>& c = element->get_Nodes();
-                Point n = cross(minus(coords_Of(c[1]), coords_Of(c[0])), minus(coords_Of(c[2]), coords_Of(c[0])));
-                const double length = std::sqrt(dot(n, n));
-                if (!(length > 0.0)) continue;
-                for (double& v : n) v /= length;
+                Point n;
+                if (!triangle_Normal(element, n)) continue;
                 if (!have) {
                     first = n;
                     have = true;
