@@ -1303,7 +1303,17 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
         const double off = dot(minus(x, a), side), edge = edges / count;
-        if (std::fabs(off) <= 0.25 * edge) {
+        // A node whose holds leave it no way across the course along the
+        // surface (held in DISP_X DISP_Y at a sphere cap's top) stays where
+        // it is: a line through it runs off its course by the node's offset
+        // all the way, longer by about off^2 / 2 (1 / s + 1 / (1 - s)) / |chord|
+        // (0.1 % over the great circle on the cap of 12 x 12 squares, 0.2 of
+        // an edge off). Where that passes a ten-thousandth of the chord, the
+        // line passes the node instead.
+        const double across = std::sqrt(std::max(0.0, 1.0 - std::pow(entry.second.blocked(side), 2)));
+        const bool pinned_Off = across < kSlopeAgainstHolds &&
+                                off * off / 2.0 * (1.0 / s + 1.0 / (1.0 - s)) > 1e-4 * chord_Square;
+        if (std::fabs(off) <= 0.25 * edge && !pinned_Off) {
             stops.push_back({s, node});
             continue;
         }
