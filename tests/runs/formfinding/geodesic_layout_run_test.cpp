@@ -3943,7 +3943,11 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
 // onto the node (DISP_X DISP_Y, 0.25, 0.3 and 0.6 of an edge: "has
 // collapsed" in step 2; DISP_X DISP_Z: the node 6 % of an edge off the
 // sphere). The path is now laid through the node's neighbour on the course's
-// side. Each run: exit 0; the held node keeps its held coordinates (1e-9)
+// side. A node held in DISP_X DISP_Y within a quarter of an edge was laid on
+// the line, which it held off its course: 0.056 % over the great circle on
+// 12 squares, 0.15 of an edge off, unwarned; the line now passes it where
+// that would cost more than a ten-thousandth of the line.
+// Each run: exit 0; the held node keeps its held coordinates (1e-9)
 // and ends within 5 % of an edge of the sphere; the line within 0.05 % of
 // its great circle acos(a . b) (below it by the chords of the triangles:
 // 0.05 % on 24 squares, 0.2 % on 12), or warned that it did not reach its
@@ -3961,7 +3965,9 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
         {24, -0.4, {{{4, 11}, {21, 12}}}}, {24, 0.5, {{{2, 5}, {21, 20}}}},    {24, -0.5, {{{2, 19}, {21, 4}}}},
         {24, 0.6, {{{2, 9}, {20, 16}}}},   {24, -0.6, {{{4, 8}, {22, 15}}}},   {24, 0.75, {{{3, 12}, {20, 14}}}},
         {24, -0.75, {{{3, 12}, {20, 10}}}}, {24, 0.9, {{{4, 8}, {20, 19}}}},   {24, -0.9, {{{4, 5}, {20, 16}}}},
-        {12, 0.25, {{{1, 7}, {9, 6}}}},    {12, -0.25, {{{1, 5}, {9, 6}}}},    {12, 0.5, {{{1, 3}, {10, 10}}}},
+        {12, 0.1, {{{2, 5}, {9, 7}}}},     {12, -0.1, {{{2, 7}, {9, 5}}}},     {12, 0.15, {{{1, 4}, {10, 8}}}},
+        {12, -0.15, {{{1, 8}, {10, 4}}}},  {12, 0.25, {{{1, 7}, {9, 6}}}},     {12, -0.25, {{{1, 5}, {9, 6}}}},
+        {12, 0.5, {{{1, 3}, {10, 10}}}},
         {12, -0.5, {{{1, 9}, {10, 2}}}},   {12, 0.6, {{{1, 4}, {11, 10}}}},    {12, -0.6, {{{1, 2}, {11, 8}}}},
     };
     for (const char* axes : {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y", " DISP_X DISP_Z", " DISP_Y DISP_Z"})
