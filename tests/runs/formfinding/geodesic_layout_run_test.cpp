@@ -3927,46 +3927,61 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
 }
 
 // A node held in some axes beside a line's course, between a tenth of an
-// edge and nearly an edge off it: the sphere cap of 24 x 24 squares, its top
-// node (12, 12) held in DISP_X, DISP_Y, DISP_Z or DISP_X DISP_Y, and great
-// circles between nodes of the grid that pass it 0.1, 0.25, 0.4, 0.6 and
-// 0.9 of its mean edge off (on either side; measured from the plane through
-// the line's ends that holds the node's normal, as the layout does). The
-// traced path of a line passing the node on the far side from the course
-// was kept: the steps slid the line across the node, which, held across it
-// or at the top in its height, was drawn off the sphere or folded a triangle
-// ("has collapsed", 255, from 0.25 to 0.9 of an edge in DISP_Y or DISP_X
-// DISP_Y, and on one side in DISP_Z and DISP_X), or the line came out 0.55
-// % and 1.2 % long unwarned (0.9 of an edge, DISP_Y and DISP_X DISP_Y). The
-// path is now laid on the course's side of such a node. Each run: exit 0;
-// the held node keeps its held coordinates (1e-9) and ends within 5 % of an
-// edge of the sphere; the line within 0.05 % of its great circle acos(a .
-// b), or warned that it did not reach its shortest form. Held in DISP_X
-// DISP_Y, the node 0.25 and 0.6 of an edge on one side still folds a
-// triangle: those two are left out.
+// edge and nearly an edge off it: the sphere cap of 24 x 24 squares (and of
+// 12 x 12), its top node held in DISP_X, DISP_Y, DISP_Z, DISP_X DISP_Y,
+// DISP_X DISP_Z or DISP_Y DISP_Z, and great circles between nodes of the
+// grid that pass it 0.1 to 0.9 of its mean edge off (on either side;
+// measured from the plane through the line's ends that holds the node's
+// normal, as the layout does). The traced path of a line passing the node
+// on the far side from the course was kept: the steps slid the line across
+// the node, which, held across it or at the top in its height, was drawn off
+// the sphere or folded a triangle ("has collapsed", 255, from 0.25 to 0.9 of
+// an edge in DISP_Y or DISP_X DISP_Y, and on one side in DISP_Z and DISP_X),
+// or the line came out 0.55 % and 1.2 % long unwarned (0.9 of an edge,
+// DISP_Y and DISP_X DISP_Y). A path passing the node on the course's side
+// two or three rows off was kept too: the line pushed the free nodes between
+// onto the node (DISP_X DISP_Y, 0.25, 0.3 and 0.6 of an edge: "has
+// collapsed" in step 2; DISP_X DISP_Z: the node 6 % of an edge off the
+// sphere). The path is now laid through the node's neighbour on the course's
+// side. A node held in DISP_X DISP_Y within a quarter of an edge was laid on
+// the line, which it held off its course: 0.056 % over the great circle on
+// 12 squares, 0.15 of an edge off, unwarned; the line now passes it where
+// that would cost more than a ten-thousandth of the line.
+// Each run: exit 0; the held node keeps its held coordinates (1e-9)
+// and ends within 5 % of an edge of the sphere; the line within 0.05 % of
+// its great circle acos(a . b) (below it by the chords of the triangles:
+// 0.05 % on 24 squares, 0.2 % on 12), or warned that it did not reach its
+// shortest form.
 TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
     struct Case {
+        int n;
         double off;
         LineEnds line;
     };
     const std::vector<Case> lines = {
-        {0.1, {{{4, 7}, {21, 18}}}},  {-0.1, {{{3, 6}, {20, 17}}}},  {0.25, {{{4, 10}, {21, 15}}}},
-        {-0.25, {{{3, 9}, {20, 14}}}}, {0.4, {{{3, 7}, {22, 19}}}},  {-0.4, {{{4, 11}, {21, 12}}}},
-        {0.6, {{{2, 9}, {20, 16}}}},  {-0.6, {{{4, 8}, {22, 15}}}},  {0.9, {{{4, 8}, {20, 19}}}},
-        {-0.9, {{{4, 5}, {20, 16}}}},
+        {24, 0.1, {{{4, 7}, {21, 18}}}},   {24, -0.1, {{{3, 6}, {20, 17}}}},   {24, 0.15, {{{3, 8}, {20, 16}}}},
+        {24, -0.15, {{{3, 16}, {20, 8}}}}, {24, 0.25, {{{4, 10}, {21, 15}}}},  {24, -0.25, {{{3, 9}, {20, 14}}}},
+        {24, 0.3, {{{3, 7}, {21, 18}}}},   {24, -0.3, {{{3, 6}, {21, 17}}}},   {24, 0.4, {{{3, 7}, {22, 19}}}},
+        {24, -0.4, {{{4, 11}, {21, 12}}}}, {24, 0.5, {{{2, 5}, {21, 20}}}},    {24, -0.5, {{{2, 19}, {21, 4}}}},
+        {24, 0.6, {{{2, 9}, {20, 16}}}},   {24, -0.6, {{{4, 8}, {22, 15}}}},   {24, 0.75, {{{3, 12}, {20, 14}}}},
+        {24, -0.75, {{{3, 12}, {20, 10}}}}, {24, 0.9, {{{4, 8}, {20, 19}}}},   {24, -0.9, {{{4, 5}, {20, 16}}}},
+        {12, 0.1, {{{2, 5}, {9, 7}}}},     {12, -0.1, {{{2, 7}, {9, 5}}}},     {12, 0.15, {{{1, 4}, {10, 8}}}},
+        {12, -0.15, {{{1, 8}, {10, 4}}}},  {12, 0.25, {{{1, 7}, {9, 6}}}},     {12, -0.25, {{{1, 5}, {9, 6}}}},
+        {12, 0.5, {{{1, 3}, {10, 10}}}},
+        {12, -0.5, {{{1, 9}, {10, 2}}}},   {12, 0.6, {{{1, 4}, {11, 10}}}},    {12, -0.6, {{{1, 2}, {11, 8}}}},
     };
-    for (const char* axes : {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y"})
+    for (const char* axes : {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y", " DISP_X DISP_Z", " DISP_Y DISP_Z"})
         for (const Case& c : lines) {
-            if (std::string(axes) == " DISP_X DISP_Y" && (c.off == -0.25 || c.off == -0.6)) continue;
-            LineModel m{Surface::cap, 24, {c.line}};
-            m.held = {{12, 12}};
+            LineModel m{Surface::cap, c.n, {c.line}};
+            const int top = c.n / 2;
+            m.held = {{top, top}};
             m.held_Axes = axes;
             const Grid g = line_Grid(m);
-            const Point x0 = g.at(12, 12);
-            const Point x1 = g.at(13, 12);
+            const Point x0 = g.at(top, top);
+            const Point x1 = g.at(top + 1, top);
             const double edge = std::hypot(x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]);
-            SCOPED_TRACE(std::string("node held in") + axes + ", line" + ends_Named(m.lines) + ", " + num(c.off) +
-                         " of an edge off");
+            SCOPED_TRACE(std::string("cap ") + std::to_string(c.n) + ", node held in" + axes + ", line" +
+                         ends_Named(m.lines) + ", " + num(c.off) + " of an edge off");
             [&] {
                 const RunResult r = run_Lines(m, m.lines);
                 ASSERT_EQ(r.exit_status, 0) << r.out_err;
@@ -3975,11 +3990,12 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
                 ASSERT_EQ(lengths.size(), 1u);
                 const Point a = g.at(c.line[0][0], c.line[0][1]), b = g.at(c.line[1][0], c.line[1][1]);
                 const double great_Circle = std::acos(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
-                EXPECT_GE(lengths[0], great_Circle * (1.0 - 5e-4));
+                const double chords = 5e-4 * (24.0 / c.n) * (24.0 / c.n);
+                EXPECT_GE(lengths[0], great_Circle * (1.0 - chords));
                 if (!in_Err(r, "Geodesic line 1 did not reach its")) {
                     EXPECT_LE(lengths[0], great_Circle * (1.0 + 5e-4)) << "against " << great_Circle;
                 }
-                const Point end = read_Restart(r.file("Fofi_restart_file_6.dat")).place.at(g.id(12, 12));
+                const Point end = read_Restart(r.file("Fofi_restart_file_6.dat")).place.at(g.id(top, top));
                 for (int i = 0; i < 3; ++i) {
                     if (std::string(axes).find(std::string("DISP_") + "XYZ"[i]) != std::string::npos) {
                         EXPECT_NEAR(end[i], x0[i], 1e-9);

@@ -1188,10 +1188,17 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
 // way along) is drawn along with it off the surface, or a triangle between
 // them collapses (a great circle over the sphere cap of 24 x 24 squares
 // passing 0.25 to 0.9 of an edge from a node held in DISP_Y or DISP_X
-// DISP_Y). The node's neighbour, free in every direction, on the course's
-// side of it and nearest the point of the course beside it, which the path
-// is then laid through; none where the path passes on the course's side
-// (`side`: the unit normal of the course's plane through `a` along `chord`).
+// DISP_Y). Where the path passes it on the course's side farther off than
+// its neighbours, the steps sweep the free nodes between the path and the
+// node ahead of the line, and they pile up against a node that cannot get
+// out of their way: held in DISP_X DISP_Y on that cap, 0.25 to 0.6 of an
+// edge off, the neighbour below the node was pushed onto it and its
+// triangle collapsed in step 2 (held in DISP_X DISP_Z the node was pushed
+// off the sphere by 6 % of an edge). The node's neighbour, free in every
+// direction, on the course's side of it and nearest the point of the course
+// beside it, which the path is then laid through; none where the path
+// passes on the course's side through a neighbour of the node (`side`: the
+// unit normal of the course's plane through `a` along `chord`).
 const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* node, const Point& a,
                                   const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
     const double chord_Square = dot(chord, chord);
@@ -1210,17 +1217,25 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
         at = off(p) + t * (off(q) - off(p));
         passes = true;
     }
-    if (!passes || !(d * (at - d) > 0.0)) return nullptr;
+    if (!passes) return nullptr;
+    const bool far_Side = d * (at - d) > 0.0;
     const Point foot = {x[0] - d * side[0], x[1] - d * side[1], x[2] - d * side[2]};
     const Node* best = nullptr;
+    bool beside_On_Path = false;
+    const std::unordered_set<const Node*> on_Path(path.begin(), path.end());
     for (const Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes()) {
         if (next == node || held.count(next)) continue;
         const Point y = coords_Of(next);
         if (!(d * (off(y) - d) < 0.0) || along(y) <= 0.0 || along(y) >= 1.0) continue;
+        beside_On_Path = beside_On_Path || on_Path.count(next) > 0;
         if (!best || distance(y, foot) < distance(coords_Of(best), foot) ||
             (distance(y, foot) == distance(coords_Of(best), foot) && comes_First(next, best)))
             best = next;
     }
+    // On the course's side, a path through a neighbour of the node is kept;
+    // one farther off sweeps the free nodes between it and the node ahead of
+    // the line, and they pile up against the node.
+    if (!far_Side && beside_On_Path) return nullptr;
     return best;
 }
 
@@ -1295,13 +1310,24 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
         const double off = dot(minus(x, a), side), edge = edges / count;
-        if (std::fabs(off) <= 0.25 * edge) {
+        // A node whose holds leave it no way across the course along the
+        // surface (held in DISP_X DISP_Y at a sphere cap's top) stays where
+        // it is: a line through it runs off its course by the node's offset
+        // all the way, longer by about off^2 / 2 (1 / s + 1 / (1 - s)) / |chord|
+        // (0.1 % over the great circle on the cap of 12 x 12 squares, 0.2 of
+        // an edge off). Where that passes a ten-thousandth of the chord, the
+        // line passes the node instead.
+        const double across = std::sqrt(std::max(0.0, 1.0 - std::pow(entry.second.blocked(side), 2)));
+        const bool pinned_Off = across < kSlopeAgainstHolds &&
+                                off * off / 2.0 * (1.0 / s + 1.0 / (1.0 - s)) > 1e-4 * chord_Square;
+        if (std::fabs(off) <= 0.25 * edge && !pinned_Off) {
             stops.push_back({s, node});
             continue;
         }
         if (std::fabs(off) > edge) continue;
         // Beside the course, within an edge of it: where the path passes the
-        // node on its far side, the steps would sweep the line across it.
+        // node on its far side, the steps would sweep the line across it; on
+        // the course's side but farther off, the nodes between onto it.
         const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held);
         if (!beside) continue;
         stops.push_back({dot(minus(coords_Of(beside), a), chord) / chord_Square, const_cast<Node*>(beside)});
