@@ -4080,6 +4080,29 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                             shared = x;
                 }
             }
+            // Where the two laid alone cross at a ridge node both pass, each
+            // keeps its own crossings of the other held ridges as well: laid
+            // through the shared node by the route nearest its line
+            // straightened over the faces, the one laid first may take the
+            // nodes beside the other's way out of that node and leave it no
+            // way to its own crossing of the next ridge but a node beside
+            // the apex (on a roof of 12 x 12 squares two lines about
+            // parallel crossing at a hip node, the one up the slope came out
+            // 2.5 % longer than its way through hip nodes). Through those
+            // crossings the lines are laid in the order that lets both by.
+            if (shared && stuck_On_Ridge(held, shared))
+                for (int a = 0; a < 2; ++a) {
+                    const size_t line = a == 0 ? k : l;
+                    auto& w = waypoints[line];
+                    for (size_t j = 1; j + 1 < alone[a].size(); ++j) {
+                        Node* x = alone[a][j];
+                        if (x == shared || x == node || ends.count(x) || crossed_At.count(x) ||
+                            !stuck_On_Ridge(held, x) ||
+                            std::any_of(w.begin(), w.end(), [x](const auto& p) { return p.second == x; }))
+                            continue;
+                        w.push_back({arc_Of(coords_Of(x), straight.at(line)), x});
+                    }
+                }
             if (!shared || shared == node) continue;
             crossed_At.erase(node);
             ridge_Crossings.erase(node);
