@@ -3127,8 +3127,11 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
 // that node, and the other crossed the next hip at the node beside the apex:
 // 2.5 % over its way on 12 squares, 1.7 % to 2.2 % on 16. Roofs of 12 and 16
 // squares, hips held in DISP_Z and in DISP_X DISP_Y, each pair with its
-// mirror image.
-TEST(GeodesicLayoutRun, TwoLinesAboutParallelCrossingAtAHipNodeEachKeepTheirOwnWayOverTheOtherHip) {
+// mirror image. And a pair at 27 degrees on 24 squares crossing at a free
+// node on one slope, where the two ways meet: laid by the routes nearest
+// their lines straightened over the faces, the line up the slope crossed
+// its hip at the node beside its way's, 0.2 % over that way.
+TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCrossingsOfTheHips) {
     struct Case {
         int n;
         std::array<LineEnds, 2> lines;
@@ -3143,6 +3146,7 @@ TEST(GeodesicLayoutRun, TwoLinesAboutParallelCrossingAtAHipNodeEachKeepTheirOwnW
         {16, {{{{{0, 15}, {16, 1}}}, {{{14, 0}, {3, 16}}}}}, xy},
         {16, {{{{{0, 1}, {16, 15}}}, {{{2, 0}, {14, 16}}}}}, xy},
         {16, {{{{{0, 15}, {16, 1}}}, {{{15, 0}, {3, 16}}}}}, z},
+        {24, {{{{{0, 9}, {24, 20}}}, {{{4, 0}, {23, 24}}}}}, xy},
     };
     const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
     for (const Case& c : cases) {
