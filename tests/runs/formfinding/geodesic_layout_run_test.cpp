@@ -3114,6 +3114,75 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
         }
 }
 
+// Two lines about parallel (within 15 degrees) over the roof, close beside
+// each other where they cross at a hip node their ways through hip nodes
+// both pass, each then crossing the other hip at a node of its own: each is
+// its own shortest way over the faces through hip nodes (over_Roof at the
+// nodes of its roof, one line at a time) within 0.1 %, never shorter than
+// the shortest way over the faces; the run warns of a line's excess over
+// that way within 0.01 points of a per cent, or the line is within 0.01 %
+// of it; four Parts; one length (1e-6) in every listing. Laid through the
+// shared hip node by the route nearest its line straightened over the
+// faces, the line laid first took the nodes beside the other's way out of
+// that node, and the other crossed the next hip at the node beside the apex:
+// 2.5 % over its way on 12 squares, 1.7 % to 2.2 % on 16. Roofs of 12 and 16
+// squares, hips held in DISP_Z and in DISP_X DISP_Y, each pair with its
+// mirror image. And a pair at 27 degrees on 24 squares crossing at a free
+// node on one slope, where the two ways meet: laid by the routes nearest
+// their lines straightened over the faces, the line up the slope crossed
+// its hip at the node beside its way's, 0.2 % over that way.
+TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCrossingsOfTheHips) {
+    struct Case {
+        int n;
+        std::array<LineEnds, 2> lines;
+        const char* held;
+    };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {{{{{0, 11}, {12, 1}}}, {{{10, 0}, {1, 12}}}}}, z},
+        {12, {{{{{0, 1}, {12, 11}}}, {{{1, 0}, {10, 12}}}}}, xy},
+        {16, {{{{{0, 1}, {16, 15}}}, {{{2, 0}, {13, 16}}}}}, z},
+        {16, {{{{{0, 15}, {16, 1}}}, {{{14, 0}, {3, 16}}}}}, xy},
+        {16, {{{{{0, 1}, {16, 15}}}, {{{2, 0}, {14, 16}}}}}, xy},
+        {16, {{{{{0, 15}, {16, 1}}}, {{{15, 0}, {3, 16}}}}}, z},
+        {24, {{{{{0, 9}, {24, 20}}}, {{{4, 0}, {23, 24}}}}}, xy},
+    };
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    for (const Case& c : cases) {
+        const LineModel m{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held};
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
+                         ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            std::map<int, double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
+                    << "line " << k + 1 << " against its way through hip nodes";
+                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
+                const auto figure = told.find(static_cast<int>(k) + 1);
+                if (figure != told.end())
+                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+                else
+                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
+            }
+            expect_Like_First_Listing(lengths, r, 4, which, first);
+        }
+    }
+}
+
 // Lines from the left slope of the roof to the right whose shortest way
 // through hip nodes crosses a hip at a node beside the one nearest the line
 // straightened over the faces: each comes within 0.1 % of that way, alike in
