@@ -4202,8 +4202,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // of 16 x 16 squares two lines crossing beside a hip met over the
             // faces on the one slope and by their ways on the next, and stayed
             // as traced, 4.2 % longer than their ways through hip nodes).
+            // Only where a way passes a ridge node that cannot slide (else
+            // the ways are the lines straightened over the faces), and never
+            // a node two lines must cross at (beside a held corner).
             const auto off_Ways = [&]() {
-                if (partly(node)) return false;
+                const auto stuck = [&](const std::vector<Node*>& path) {
+                    return std::any_of(path.begin(), path.end(),
+                                       [&](const Node* n) { return stuck_On_Ridge(held, n); });
+                };
+                if (partly(node) || cornered_Crossings.count(node) || !(stuck(alone[0]) || stuck(alone[1])))
+                    return false;
                 const Meeting meeting = meeting_Of(way[0], way[1]);
                 return meeting.apart >= 0.0 && meeting.apart < 0.1 * edge &&
                        distance(coords_Of(node), meeting.at) >= 0.5 * edge;
