@@ -3121,7 +3121,7 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
 // faces' shortest way within 0.01 points of a per cent (or the line is
 // within 0.01 % of it); four Parts; one length (1e-6) in every listing. The
 // two ways cross on a slope or at a hip node both pass, so both can be
-// kept. Three faults kept these pairs off their ways, 0.5 % to 4.2 % longer,
+// kept. Four faults kept these pairs off their ways, 0.5 % to 4.2 % longer,
 // with figures that differed by listing (0.764 % or 0.423 % for 1.422 %): a
 // line from beside a corner, straightened over the faces, jumped from the
 // near hip to the next one and ran under the first, and the pair seemed
@@ -3131,7 +3131,9 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
 // over the faces meet, on the slope beyond the hip from where their ways
 // meet, found no routes; and a line laid through its hip crossings was moved
 // over the apex node. Roofs of 12 and 16 squares, hips held in DISP_Z and in
-// DISP_X DISP_Y; pairs over or beside the apex of the roof of 24 squares.
+// DISP_X DISP_Y; pairs over or beside the apex of the roof of 24 squares,
+// and one there crossing near a hip's end ((0, 20)-(24, 23) with (22, 0)-
+// (19, 24), 1.6 % and 0.87 % over their ways).
 TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHipNodes) {
     using Pair = std::array<LineEnds, 2>;
     struct Case {
@@ -3148,7 +3150,7 @@ TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHi
         {16, {{{{{0, 3}, {16, 14}}}, {{{10, 0}, {6, 16}}}}}, z},  {16, {{{{{0, 3}, {16, 14}}}, {{{10, 0}, {6, 16}}}}}, xy},
         {16, {{{{{0, 2}, {16, 6}}}, {{{3, 0}, {2, 16}}}}}, z},    {16, {{{{{0, 2}, {16, 6}}}, {{{3, 0}, {2, 16}}}}}, xy},
         {24, {{{{{0, 13}, {24, 11}}}, {{{20, 0}, {4, 24}}}}}, z}, {24, {{{{{0, 12}, {24, 12}}}, {{{5, 0}, {20, 24}}}}}, z},
-        {24, {{{{{0, 14}, {24, 9}}}, {{{6, 0}, {17, 24}}}}}, z},
+        {24, {{{{{0, 14}, {24, 9}}}, {{{6, 0}, {17, 24}}}}}, z}, {24, {{{{{0, 20}, {24, 23}}}, {{{22, 0}, {19, 24}}}}}, z},
     };
     const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
     for (const Case& c : cases) {
