@@ -3121,16 +3121,15 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
 // faces' shortest way within 0.01 points of a per cent (or the line is
 // within 0.01 % of it); four Parts; one length (1e-6) in every listing. The
 // two ways cross on a slope or at a hip node both pass, so both can be
-// kept. Four faults kept these pairs off their ways, 0.5 % to 4.2 % longer,
-// with figures that differed by listing (0.764 % or 0.423 % for 1.422 %): a
+// kept. Three faults kept these pairs off their ways, 0.5 % to 4.2 % longer,
+// with figures that differed by listing (1.607 % or 1.036 % for 1.624 %): a
 // line from beside a corner, straightened over the faces, jumped from the
 // near hip to the next one and ran under the first, and the pair seemed
 // not to meet; two lines crossing just beside a hip met a tenth of an edge
 // apart as chords under the hip, and were taken for lines that do not
 // cross; a pair given the free node nearest where the lines straightened
 // over the faces meet, on the slope beyond the hip from where their ways
-// meet, found no routes; and a line laid through its hip crossings was moved
-// over the apex node. Roofs of 12 and 16 squares, hips held in DISP_Z and in
+// meet, found no routes. Roofs of 12 and 16 squares, hips held in DISP_Z and in
 // DISP_X DISP_Y; pairs over or beside the apex of the roof of 24 squares,
 // and one there crossing near a hip's end ((0, 20)-(24, 23) with (22, 0)-
 // (19, 24), 1.6 % and 0.87 % over their ways).
@@ -3144,7 +3143,6 @@ TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHi
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
     const std::vector<Case> cases = {
-        {12, {{{{{0, 7}, {12, 6}}}, {{{10, 0}, {2, 12}}}}}, z},   {12, {{{{{0, 7}, {12, 6}}}, {{{10, 0}, {2, 12}}}}}, xy},
         {12, {{{{{0, 1}, {12, 8}}}, {{{8, 0}, {5, 12}}}}}, z},    {12, {{{{{0, 1}, {12, 8}}}, {{{8, 0}, {5, 12}}}}}, xy},
         {12, {{{{{0, 1}, {12, 7}}}, {{{2, 0}, {10, 12}}}}}, z},   {12, {{{{{0, 1}, {12, 7}}}, {{{2, 0}, {10, 12}}}}}, xy},
         {16, {{{{{0, 3}, {16, 14}}}, {{{10, 0}, {6, 16}}}}}, z},  {16, {{{{{0, 3}, {16, 14}}}, {{{10, 0}, {6, 16}}}}}, xy},

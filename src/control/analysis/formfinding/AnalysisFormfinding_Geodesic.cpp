@@ -2673,25 +2673,6 @@ bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
     return true;
 }
 
-// Whether a node held in some axes is where three held ridges or more meet
-// and it slides along none of them (a roof's apex): no geodesic runs over
-// it, it passes beside it crossing the ridges.
-bool stuck_At_Peak(const std::map<const Node*, Held>& held, const Node* node) {
-    const auto holds = held.find(node);
-    if (holds == held.end() || !partly_Held(held, node)) return false;
-    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
-    if (ridge.size() < 3) return false;
-    const Point x = coords_Of(node);
-    for (const Node* next : ridge) {
-        const Point t = minus(coords_Of(next), x);
-        const double length = std::sqrt(dot(t, t));
-        if (!(length > 0.0) ||
-            holds->second.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds)
-            return false;
-    }
-    return true;
-}
-
 // The node of a held ridge, within an edge and a half of `at`, that two
 // lines `a` and `b` pass the ridge at, where it cannot slide along the
 // ridge: of the ridge's nodes there, one that neither line has a node of
@@ -3697,13 +3678,6 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::unordered_set<const Node*> blocked;
         for (const auto& entry : held)
             if (entry.second.rank() >= 3) blocked.insert(entry.first);
-        // Nor over a node where held ridges meet that slides along none of
-        // them (a roof's apex): the line's way passes beside it, crossing
-        // the ridges at their own nodes. Laid over the apex, a line of a pair
-        // crossing another beside it kept there, and came out 1 % longer
-        // than its way through hip nodes (roof of 12 x 12 squares).
-        for (const auto& entry : held)
-            if (stuck_At_Peak(held, entry.first)) blocked.insert(entry.first);
         for (size_t l = 0; l < line_Nodes.size(); ++l) {
             if (l == k) continue;
             // The ends of every other line stay where they are, held for
@@ -3956,7 +3930,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 moved = false;
                 for (size_t c = 0; c < at.size() && !moved; ++c)
                     for (Node* next : held_Neighbours(at[c])) {
-                        if (blocked.count(next) || std::find(at.begin(), at.end(), next) != at.end() ||
+                        if (std::find(at.begin(), at.end(), next) != at.end() ||
                             std::find(stops.begin(), stops.end(), next) != stops.end())
                             continue;
                         std::vector<Node*> tried = at;
