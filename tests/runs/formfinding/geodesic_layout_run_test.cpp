@@ -3183,6 +3183,77 @@ TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCro
     }
 }
 
+// Two lines over the roof crossing on or beside the apex's slopes, one of
+// them passing over or next to the apex: each is its own shortest way over
+// the faces through hip nodes (over_Roof at the nodes of its roof, one line
+// at a time) within 0.1 %, and the run tells each line's excess over the
+// faces' shortest way within 0.01 points of a per cent (or the line is
+// within 0.01 % of it); four Parts; one length (1e-6) in every listing. The
+// two ways cross on a slope or at a hip node both pass, so both can be
+// kept. Three faults kept these pairs off their ways, 0.5 % to 4.2 % longer,
+// with figures that differed by listing (1.607 % or 1.036 % for 1.624 %): a
+// line from beside a corner, straightened over the faces, jumped from the
+// near hip to the next one and ran under the first, and the pair seemed
+// not to meet; two lines crossing just beside a hip met a tenth of an edge
+// apart as chords under the hip, and were taken for lines that do not
+// cross; a pair given the free node nearest where the lines straightened
+// over the faces meet, on the slope beyond the hip from where their ways
+// meet, found no routes. Roofs of 12 and 16 squares, hips held in DISP_Z and in
+// DISP_X DISP_Y; pairs over or beside the apex of the roof of 24 squares,
+// and one there crossing near a hip's end ((0, 20)-(24, 23) with (22, 0)-
+// (19, 24), 1.6 % and 0.87 % over their ways).
+TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHipNodes) {
+    using Pair = std::array<LineEnds, 2>;
+    struct Case {
+        int n;
+        Pair lines;
+        const char* held;
+    };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {{{{{0, 1}, {12, 8}}}, {{{8, 0}, {5, 12}}}}}, z},    {12, {{{{{0, 1}, {12, 8}}}, {{{8, 0}, {5, 12}}}}}, xy},
+        {12, {{{{{0, 1}, {12, 7}}}, {{{2, 0}, {10, 12}}}}}, z},   {12, {{{{{0, 1}, {12, 7}}}, {{{2, 0}, {10, 12}}}}}, xy},
+        {16, {{{{{0, 3}, {16, 14}}}, {{{10, 0}, {6, 16}}}}}, z},  {16, {{{{{0, 3}, {16, 14}}}, {{{10, 0}, {6, 16}}}}}, xy},
+        {16, {{{{{0, 2}, {16, 6}}}, {{{3, 0}, {2, 16}}}}}, z},    {16, {{{{{0, 2}, {16, 6}}}, {{{3, 0}, {2, 16}}}}}, xy},
+        {24, {{{{{0, 13}, {24, 11}}}, {{{20, 0}, {4, 24}}}}}, z}, {24, {{{{{0, 12}, {24, 12}}}, {{{5, 0}, {20, 24}}}}}, z},
+        {24, {{{{{0, 14}, {24, 9}}}, {{{6, 0}, {17, 24}}}}}, z}, {24, {{{{{0, 20}, {24, 23}}}, {{{22, 0}, {19, 24}}}}}, z},
+    };
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    for (const Case& c : cases) {
+        const LineModel m{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held};
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
+                         ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            std::map<int, double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
+                    << "line " << k + 1 << " against its way through hip nodes";
+                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
+                const auto figure = told.find(static_cast<int>(k) + 1);
+                if (figure != told.end())
+                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+                else
+                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
+            }
+            expect_Like_First_Listing(lengths, r, 4, which, first);
+        }
+    }
+}
+
 // Lines from the left slope of the roof to the right whose shortest way
 // through hip nodes crosses a hip at a node beside the one nearest the line
 // straightened over the faces: each comes within 0.1 % of that way, alike in

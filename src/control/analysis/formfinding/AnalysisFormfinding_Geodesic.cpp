@@ -2197,6 +2197,33 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
     const auto at_Junction = [&](const Point& x) {
         return std::any_of(peaks.begin(), peaks.end(), [&](const Point& peak) { return distance(x, peak) < 1e-9 * edge; });
     };
+    // The arms of the ridges: folds joined end to end where no third fold
+    // meets them. A point on a fold slides along its own arm alone: taken to
+    // where its neighbours' line crosses another arm unfolded, it stood for
+    // a crossing of two arms at once (over a roof of 12 x 12 squares a line
+    // from beside a corner, crossing the hip at its last node before the
+    // rim, found no crossing on that arm and jumped to the next hip, and the
+    // chain ran from its end under the first hip).
+    std::vector<size_t> arm_Of(folds.size());
+    {
+        std::map<Point, std::vector<size_t>> at_End;
+        for (size_t i = 0; i < folds.size(); ++i)
+            for (const Point& x : folds[i]) at_End[x].push_back(i);
+        std::iota(arm_Of.begin(), arm_Of.end(), 0);
+        const std::function<size_t(size_t)> root = [&](size_t i) {
+            return arm_Of[i] == i ? i : arm_Of[i] = root(arm_Of[i]);
+        };
+        for (const auto& entry : at_End)
+            if (entry.second.size() == 2) arm_Of[root(entry.second[0])] = root(entry.second[1]);
+        for (size_t i = 0; i < folds.size(); ++i) arm_Of[i] = root(i);
+    }
+    const auto on_Arms = [&](const Point& x) {
+        std::set<size_t> arms;
+        for (size_t i = 0; i < folds.size(); ++i)
+            if (distance(x, on_Fold_At(folds[i], std::min(std::max(along_Fold(folds[i], x), 0.0), 1.0))) < 1e-9 * edge)
+                arms.insert(arm_Of[i]);
+        return arms;
+    };
     // The best factor for the chain's slowest mode (a line of n points).
     const double omega = 2.0 / (1.0 + std::sin(std::acos(-1.0) / static_cast<double>(n)));
     const size_t sweeps = 100 * n + 1000;
@@ -2212,11 +2239,32 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
                 Point next = near.point;
                 if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j]) && !along_Smooth_Ridge(p, j) && !at_Junction(p[j])) {
                     double best = -1.0;
-                    for (const Fold& f : folds) {
+                    const std::set<size_t> arms = on_Arms(p[j]);
+                    for (size_t i = 0; i < folds.size(); ++i) {
+                        const Fold& f = folds[i];
                         Point at{};
-                        if (!unfolded_Crossing(f, p[j - 1], p[j + 1], at)) continue;
+                        if (!arms.count(arm_Of[i]) || !unfolded_Crossing(f, p[j - 1], p[j + 1], at)) continue;
                         if (best < 0.0 || distance(at, p[j]) < best) {
                             best = distance(at, p[j]);
+                            next = at;
+                        }
+                    }
+                    // Where the line crosses its arm's line beyond the arm's
+                    // last fold (between a hip's last node and the held
+                    // corner), the point goes to the end of the arm nearest
+                    // that crossing and stays on the ridge.
+                    double beyond = -1.0;
+                    for (size_t i = 0; i < folds.size() && best < 0.0; ++i) {
+                        if (!arms.count(arm_Of[i])) continue;
+                        const Fold& f = folds[i];
+                        const double sx = along_Fold(f, p[j - 1]), sy = along_Fold(f, p[j + 1]);
+                        const double tx = distance(p[j - 1], on_Fold_At(f, sx)), ty = distance(p[j + 1], on_Fold_At(f, sy));
+                        if (!(tx + ty > 0.0)) continue;
+                        const double s = (sx * ty + sy * tx) / (tx + ty);
+                        const Point at = on_Fold_At(f, std::min(std::max(s, 0.0), 1.0));
+                        const double off = distance(at, on_Fold_At(f, s));
+                        if (beyond < 0.0 || off < beyond) {
+                            beyond = off;
                             next = at;
                         }
                     }
@@ -3089,10 +3137,63 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     std::vector<Placement> placements;
     std::set<const Node*> cornered_Crossings;  // nodes two lines must cross at (see below)
     std::set<const Node*> ridge_Crossings;     // nodes of held ridges two lines cross at (see below)
+    // Where the straightened lines of a pair meet. A chord of a straightened
+    // line between points either side of a held ridge runs under the ridge:
+    // two lines crossing over the faces just beside the ridge may pass a
+    // tenth of an edge apart there as chords (over a roof of 12 x 12
+    // squares, two lines crossing beside the hip node next to the apex met
+    // 0.11 edges apart, were taken for lines that do not cross, and stayed
+    // as traced, 1.2 % longer than their ways through hip nodes). Where the
+    // chords come within an edge of each other but not within a tenth, the
+    // lines are taken once more with each chord cut in eight, the points
+    // between taken to the surface; the arcs stay those along the chords.
+    const auto meeting_Over_Surface = [&](size_t k, size_t l) {
+        const Meeting chords = meeting_Of(straight.at(k), straight.at(l));
+        if (!(chords.apart >= 0.1 * edge && chords.apart < edge)) return chords;
+        // Each line's points on the surface, and their arcs along its chords.
+        const auto on_Surface = [&](const std::vector<Point>& line, std::vector<double>& arcs) {
+            std::vector<Point> out;
+            double arc = 0.0;
+            for (size_t j = 0; j < line.size(); ++j) {
+                if (j > 0) {
+                    const double chord = distance(line[j - 1], line[j]);
+                    for (int part = 1; part < 8; ++part) {
+                        Point x = on_Fold_At({line[j - 1], line[j]}, part / 8.0);
+                        const LineSurface::Nearest on = surface.nearest(x);
+                        if (on.distance >= 0.0) x = on.point;
+                        out.push_back(x);
+                        arcs.push_back(arc + chord * part / 8.0);
+                    }
+                    arc += chord;
+                }
+                out.push_back(line[j]);
+                arcs.push_back(arc);
+            }
+            return out;
+        };
+        std::array<std::vector<double>, 2> arcs;
+        const std::vector<Point> a = on_Surface(straight.at(k), arcs[0]), b = on_Surface(straight.at(l), arcs[1]);
+        Meeting over = meeting_Of(a, b);
+        if (!(over.apart >= 0.0 && over.apart < chords.apart)) return chords;
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Point>& line = side == 0 ? a : b;
+            double arc = 0.0;
+            for (size_t j = 1; j < line.size(); ++j) {
+                const double piece = distance(line[j - 1], line[j]);
+                if (over.arc[side] <= arc + piece || j + 1 == line.size()) {
+                    const double s = piece > 0.0 ? std::min(std::max((over.arc[side] - arc) / piece, 0.0), 1.0) : 0.0;
+                    over.arc[side] = arcs[side][j - 1] + s * (arcs[side][j] - arcs[side][j - 1]);
+                    break;
+                }
+                arc += piece;
+            }
+        }
+        return over;
+    };
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
-        const Meeting meeting = meeting_Of(straight[k], straight[l]);
+        const Meeting meeting = meeting_Over_Surface(k, l);
         const std::array<size_t, 2> two = {k, l};
         bool inside = meeting.apart >= 0.0 && meeting.apart < 0.1 * edge;
         for (int a = 0; a < 2; ++a)
@@ -4101,7 +4202,29 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 return !through.empty() && polyline_Length(straightened(through, surface, edge, {}, stays)) <=
                                                polyline_Length(way[a]) * (1.0 + 1e-5);
             };
-            if (!shared && stuck_On_Ridge(held, node) && !(as_Short_Through(0) && as_Short_Through(1))) {
+            // So does a pair given a free node half an edge or more from
+            // where the two ways meet: the node nearest where the lines
+            // straightened over the faces meet lies off both ways, and
+            // neither line laid through its own way can reach it (on a roof
+            // of 16 x 16 squares two lines crossing beside a hip met over the
+            // faces on the one slope and by their ways on the next, and stayed
+            // as traced, 4.2 % longer than their ways through hip nodes).
+            // Only where a way passes a ridge node that cannot slide (else
+            // the ways are the lines straightened over the faces), and never
+            // a node two lines must cross at (beside a held corner).
+            const auto off_Ways = [&]() {
+                const auto stuck = [&](const std::vector<Node*>& path) {
+                    return std::any_of(path.begin(), path.end(),
+                                       [&](const Node* n) { return stuck_On_Ridge(held, n); });
+                };
+                if (partly(node) || cornered_Crossings.count(node) || !(stuck(alone[0]) || stuck(alone[1])))
+                    return false;
+                const Meeting meeting = meeting_Of(way[0], way[1]);
+                return meeting.apart >= 0.0 && meeting.apart < 0.1 * edge &&
+                       distance(coords_Of(node), meeting.at) >= 0.5 * edge;
+            };
+            if (!shared && ((stuck_On_Ridge(held, node) && !(as_Short_Through(0) && as_Short_Through(1))) ||
+                            off_Ways())) {
                 const Meeting meeting = meeting_Of(way[0], way[1]);
                 const LineSurface::Nearest near = surface.nearest(meeting.at);
                 if (!(meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) || !near.corner) continue;
