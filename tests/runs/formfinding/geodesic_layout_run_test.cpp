@@ -3929,7 +3929,7 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
 // A node held in some axes beside a line's course, between a tenth of an
 // edge and nearly an edge off it: the sphere cap of 24 x 24 squares (and of
 // 12 x 12), its top node held in DISP_X, DISP_Y, DISP_Z, DISP_X DISP_Y,
-// DISP_X DISP_Z or DISP_Y DISP_Z, and great circles between nodes of the
+// DISP_X DISP_Z, DISP_Y DISP_Z or all three, and great circles between nodes of the
 // grid that pass it 0.1 to 0.9 of its mean edge off (on either side;
 // measured from the plane through the line's ends that holds the node's
 // normal, as the layout does). The traced path of a line passing the node
@@ -3946,7 +3946,11 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
 // side. A node held in DISP_X DISP_Y within a quarter of an edge was laid on
 // the line, which it held off its course: 0.056 % over the great circle on
 // 12 squares, 0.15 of an edge off, unwarned; the line now passes it where
-// that would cost more than a ten-thousandth of the line.
+// that would cost more than a ten-thousandth of the line. A node held in
+// DISP_X DISP_Y DISP_Z was left out of that layout: the lines ended with
+// "has collapsed" (255) 0.1 to 0.6 of an edge off on 24 squares, 0.1 and
+// 0.15 on 12, or came out 0.25 % to 1.8 % long, the membrane warned off its
+// surface; it is now laid on the line or passed as one held in x and y.
 // Each run: exit 0; the held node keeps its held coordinates (1e-9)
 // and ends within 5 % of an edge of the sphere; the line within 0.05 % of
 // its great circle acos(a . b) (below it by the chords of the triangles:
@@ -3970,7 +3974,8 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
         {12, 0.5, {{{1, 3}, {10, 10}}}},
         {12, -0.5, {{{1, 9}, {10, 2}}}},   {12, 0.6, {{{1, 4}, {11, 10}}}},    {12, -0.6, {{{1, 2}, {11, 8}}}},
     };
-    for (const char* axes : {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y", " DISP_X DISP_Z", " DISP_Y DISP_Z"})
+    for (const char* axes :
+         {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y", " DISP_X DISP_Z", " DISP_Y DISP_Z", " DISP_X DISP_Y DISP_Z"})
         for (const Case& c : lines) {
             LineModel m{Surface::cap, c.n, {c.line}};
             const int top = c.n / 2;

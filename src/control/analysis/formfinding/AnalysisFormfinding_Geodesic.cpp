@@ -1232,6 +1232,27 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
     return best;
 }
 
+// A node held in every direction none of whose membrane neighbours is held:
+// a post inside the membrane (not a rim or a held line). The line cannot
+// move it, so beside a line's course it is laid on the line or passed as a
+// node that cannot slide across (see through_Held_On_Course); left out, the
+// steps drew the line's nodes onto it (a great circle over the sphere cap
+// of 24 x 24 squares passing its top held so 0.1 to 0.6 of an edge off:
+// "Element ... has collapsed").
+bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node) {
+    auto it = held.find(node);
+    if (it == held.end() || it->second.rank() < 3) return false;
+    for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+        if (element->get_Element_Type() != kMembrane) continue;
+        for (Node* next : element->get_Nodes()) {
+            auto other = held.find(next);
+            if (next != node && other != held.end() && (other->second.rank() > 0 || other->second.direction_support))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
 // mean edge length there. Such a node beside the path cannot get out of the
@@ -1270,7 +1291,8 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
         if (on_Path.count(node)) continue;
-        if (!partly_Held(held, node) || !partly_Held_Neighbours(held, node).empty()) continue;
+        if (!partly_Held(held, node) && !alone_Fully_Held(held, node)) continue;
+        if (!partly_Held_Neighbours(held, node).empty()) continue;
         const Point x = coords_Of(node);
         const double s = dot(minus(x, a), chord) / chord_Square;
         if (s <= 0.0 || s >= 1.0) continue;
