@@ -4010,3 +4010,57 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
             }();
         }
 }
+
+// A node held in DISP_X DISP_Y DISP_Z inside the quarter cylinder on a
+// helix between two nodes of the rim: beside the held corner (node (1, 1) of
+// 12 squares, all its held neighbours on the rim) and two rows in (12 and 24
+// squares), each cut, from either end. The traced path went round the node
+// (its legs tied with a way over the rim's corner node) and the steps drew
+// the line's free nodes onto it: "Element ... has collapsed" (255) with the
+// grid cut along or its own way, and on 12 squares two rows in also
+// alternating. The own axis: a helix rising the other way, over node (1, 2)
+// of 12 squares to an inner node (it collapsed cut across). Each run: exit
+// 0, the line its helix (within 0.01 % above, no more than the faces' chords
+// below, as expect_Geodesic), alike from either end (1e-6), two Parts (one
+// for the line to an inner node), and the node where it was held.
+TEST(GeodesicLayoutRun, AHelixThroughANodeHeldInEveryDirectionRunsThroughIt) {
+    struct Case {
+        int n;
+        LineEnds line;
+        Node2 post;
+        size_t regions;
+    };
+    const std::vector<Case> cases = {
+        {12, {{{0, 2}, {2, 0}}}, {1, 1}, 2},
+        {12, {{{0, 4}, {4, 0}}}, {2, 2}, 2},
+        {24, {{{0, 4}, {4, 0}}}, {2, 2}, 2},
+        {12, {{{0, 1}, {2, 3}}}, {1, 2}, 1},
+    };
+    for (const Case& c : cases)
+        for (Cut cut : {Cut::own, Cut::along, Cut::across, Cut::alternating}) {
+            LineModel m{Surface::cylinder, c.n, {c.line}, cut};
+            m.held = {c.post};
+            const Grid g = line_Grid(m);
+            std::vector<double> first;
+            for (int which = 0; which < 2; ++which) {
+                const std::vector<LineEnds> lines = listing(m.lines, which);
+                SCOPED_TRACE("cylinder " + std::to_string(c.n) + ", cut " + std::to_string(static_cast<int>(cut)) +
+                             ", node (" + std::to_string(c.post[0]) + ", " + std::to_string(c.post[1]) +
+                             ") held, line" + ends_Named(lines) + " " + kListings[which]);
+                [&] {
+                    const RunResult r = run_Lines(m, lines);
+                    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                    EXPECT_FALSE(in_Err(r, "has collapsed")) << r.out_err;
+                    const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                    ASSERT_EQ(lengths.size(), 1u);
+                    expect_Geodesic(m, lines[0], lengths[0]);
+                    expect_Like_First_Listing(lengths, r, c.regions, which, first);
+                    const Point at = g.at(c.post[0], c.post[1]);
+                    const Point end = read_Restart(r.file("Fofi_restart_file_6.dat")).place.at(g.id(c.post[0], c.post[1]));
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_NEAR(end[i], at[i], 1e-9);
+                    }
+                }();
+            }
+        }
+}
