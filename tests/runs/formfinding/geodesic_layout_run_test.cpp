@@ -4069,7 +4069,7 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
 // A node held in some axes beside a line's course, between a tenth of an
 // edge and nearly an edge off it: the sphere cap of 24 x 24 squares (and of
 // 12 x 12), its top node held in DISP_X, DISP_Y, DISP_Z, DISP_X DISP_Y,
-// DISP_X DISP_Z or DISP_Y DISP_Z, and great circles between nodes of the
+// DISP_X DISP_Z, DISP_Y DISP_Z or all three, and great circles between nodes of the
 // grid that pass it 0.1 to 0.9 of its mean edge off (on either side;
 // measured from the plane through the line's ends that holds the node's
 // normal, as the layout does). The traced path of a line passing the node
@@ -4086,7 +4086,11 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
 // side. A node held in DISP_X DISP_Y within a quarter of an edge was laid on
 // the line, which it held off its course: 0.056 % over the great circle on
 // 12 squares, 0.15 of an edge off, unwarned; the line now passes it where
-// that would cost more than a ten-thousandth of the line.
+// that would cost more than a ten-thousandth of the line. A node held in
+// DISP_X DISP_Y DISP_Z was left out of that layout: the lines ended with
+// "has collapsed" (255) 0.1 to 0.6 of an edge off on 24 squares, 0.1 and
+// 0.15 on 12, or came out 0.25 % to 1.8 % long, the membrane warned off its
+// surface; it is now laid on the line or passed as one held in x and y.
 // Each run: exit 0; the held node keeps its held coordinates (1e-9)
 // and ends within 5 % of an edge of the sphere; the line within 0.05 % of
 // its great circle acos(a . b) (below it by the chords of the triangles:
@@ -4110,7 +4114,8 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
         {12, 0.5, {{{1, 3}, {10, 10}}}},
         {12, -0.5, {{{1, 9}, {10, 2}}}},   {12, 0.6, {{{1, 4}, {11, 10}}}},    {12, -0.6, {{{1, 2}, {11, 8}}}},
     };
-    for (const char* axes : {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y", " DISP_X DISP_Z", " DISP_Y DISP_Z"})
+    for (const char* axes :
+         {" DISP_X", " DISP_Y", " DISP_Z", " DISP_X DISP_Y", " DISP_X DISP_Z", " DISP_Y DISP_Z", " DISP_X DISP_Y DISP_Z"})
         for (const Case& c : lines) {
             LineModel m{Surface::cap, c.n, {c.line}};
             const int top = c.n / 2;
@@ -4143,5 +4148,59 @@ TEST(GeodesicLayoutRun, LinePassingANodeHeldBesideItsCourseIsItsGreatCircle) {
                 }
                 EXPECT_NEAR(length(end, {0.0, 0.0, 0.0}), 1.0, 0.05 * edge);
             }();
+        }
+}
+
+// A node held in DISP_X DISP_Y DISP_Z inside the quarter cylinder on a
+// helix between two nodes of the rim: beside the held corner (node (1, 1) of
+// 12 squares, all its held neighbours on the rim) and two rows in (12 and 24
+// squares), each cut, from either end. The traced path went round the node
+// (its legs tied with a way over the rim's corner node) and the steps drew
+// the line's free nodes onto it: "Element ... has collapsed" (255) with the
+// grid cut along or its own way, and on 12 squares two rows in also
+// alternating. The own axis: a helix rising the other way, over node (1, 2)
+// of 12 squares to an inner node (it collapsed cut across). Each run: exit
+// 0, the line its helix (within 0.01 % above, no more than the faces' chords
+// below, as expect_Geodesic), alike from either end (1e-6), two Parts (one
+// for the line to an inner node), and the node where it was held.
+TEST(GeodesicLayoutRun, AHelixThroughANodeHeldInEveryDirectionRunsThroughIt) {
+    struct Case {
+        int n;
+        LineEnds line;
+        Node2 post;
+        size_t regions;
+    };
+    const std::vector<Case> cases = {
+        {12, {{{0, 2}, {2, 0}}}, {1, 1}, 2},
+        {12, {{{0, 4}, {4, 0}}}, {2, 2}, 2},
+        {24, {{{0, 4}, {4, 0}}}, {2, 2}, 2},
+        {12, {{{0, 1}, {2, 3}}}, {1, 2}, 1},
+    };
+    for (const Case& c : cases)
+        for (Cut cut : {Cut::own, Cut::along, Cut::across, Cut::alternating}) {
+            LineModel m{Surface::cylinder, c.n, {c.line}, cut};
+            m.held = {c.post};
+            const Grid g = line_Grid(m);
+            std::vector<double> first;
+            for (int which = 0; which < 2; ++which) {
+                const std::vector<LineEnds> lines = listing(m.lines, which);
+                SCOPED_TRACE("cylinder " + std::to_string(c.n) + ", cut " + std::to_string(static_cast<int>(cut)) +
+                             ", node (" + std::to_string(c.post[0]) + ", " + std::to_string(c.post[1]) +
+                             ") held, line" + ends_Named(lines) + " " + kListings[which]);
+                [&] {
+                    const RunResult r = run_Lines(m, lines);
+                    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                    EXPECT_FALSE(in_Err(r, "has collapsed")) << r.out_err;
+                    const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                    ASSERT_EQ(lengths.size(), 1u);
+                    expect_Geodesic(m, lines[0], lengths[0]);
+                    expect_Like_First_Listing(lengths, r, c.regions, which, first);
+                    const Point at = g.at(c.post[0], c.post[1]);
+                    const Point end = read_Restart(r.file("Fofi_restart_file_6.dat")).place.at(g.id(c.post[0], c.post[1]));
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_NEAR(end[i], at[i], 1e-9);
+                    }
+                }();
+            }
         }
 }

@@ -1239,6 +1239,32 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
     return best;
 }
 
+bool on_Rim(const Node* node);
+
+// A node held in every direction inside the membrane none of whose membrane
+// neighbours is held but on the rim: a post (not a held line, whose nodes
+// hold one another). The line cannot move it, so beside a line's course it
+// is laid on the line or passed as a node that cannot slide across (see
+// through_Held_On_Course); left out, the steps drew the line's nodes onto
+// it (a great circle over the sphere cap of 24 x 24 squares passing its top
+// held so 0.1 to 0.6 of an edge off, a helix over two squares of the
+// cylinder of 12 through a node beside its held corner: "Element ... has
+// collapsed").
+bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node) {
+    auto it = held.find(node);
+    if (it == held.end() || it->second.rank() < 3 || on_Rim(node)) return false;
+    for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+        if (element->get_Element_Type() != kMembrane) continue;
+        for (Node* next : element->get_Nodes()) {
+            auto other = held.find(next);
+            if (next != node && other != held.end() && (other->second.rank() > 0 || other->second.direction_support) &&
+                !on_Rim(next))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
 // mean edge length there. Such a node beside the path cannot get out of the
@@ -1256,8 +1282,10 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
 // run three columns off the course). The path runs from `lower` (its end that comes
 // first in (x, y, z) order) through those nodes in their order along the
 // chord, each leg by least_Held_Path. Empty where the path is kept.
+// `posts`, where given: the nodes held in every direction laid on the path.
 std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
-                                          const std::map<const Node*, Held>& held) {
+                                          const std::map<const Node*, Held>& held, int* posts = nullptr) {
+    if (posts) *posts = 0;
     if (path.size() < 3) return {};
     Node* lower = path.front();
     Node* upper = path.back();
@@ -1277,16 +1305,21 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
         if (on_Path.count(node)) continue;
-        if (!partly_Held(held, node) || !partly_Held_Neighbours(held, node).empty()) continue;
+        if (!partly_Held(held, node) && !alone_Fully_Held(held, node)) continue;
+        if (!partly_Held_Neighbours(held, node).empty()) continue;
         const Point x = coords_Of(node);
         const double s = dot(minus(x, a), chord) / chord_Square;
         if (s <= 0.0 || s >= 1.0) continue;
         // On the side of the surface the path runs over (not on the
         // far side of a closed one): within a quarter of the chord of
-        // a node of the path.
+        // a node of the path; a post, within an edge and a half on a short
+        // line too (a helix over two squares of the cylinder of 12 through
+        // it, which the path went round).
         double near = 1e300;
         for (const Node* p : path) near = std::min(near, distance(x, coords_Of(p)));
-        if (near > 0.25 * std::sqrt(chord_Square)) continue;
+        double longest = 0.0;
+        for (Node* next : node->get_Neighbour_Nodes()) longest = std::max(longest, distance(x, coords_Of(next)));
+        if (near > 0.25 * std::sqrt(chord_Square) && !(alone_Fully_Held(held, node) && near < 1.5 * longest)) continue;
         Point normal = {0.0, 0.0, 0.0};
         for (ElementBasis* face : node->get_Neighbour_Elem_List()) {
             if (face->get_Element_Type() != kMembrane) continue;
@@ -1341,9 +1374,20 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     std::vector<Node*> ways;
     for (const auto& stop : stops) ways.push_back(stop.second);
     ways.push_back(upper);
+    // Nodes held in every direction that no stop names: a leg kept off them
+    // where it can be (a leg to a post beside a held rim tied with one over
+    // the rim's node, which the line cannot be shortened over).
+    std::unordered_set<const Node*> fixed;
+    for (const auto& entry : held)
+        if (entry.second.rank() >= 3) fixed.insert(entry.first);
+    for (const auto& stop : stops) fixed.erase(stop.second);
     for (Node* next : ways) {
-        const std::vector<Node*> leg = least_Held_Path(out.back(), next, {});
+        std::vector<Node*> leg = least_Held_Path(out.back(), next, {});
         if (leg.empty()) return {};
+        if (std::any_of(leg.begin() + 1, leg.end() - 1, [&fixed](const Node* n) { return fixed.count(n) > 0; })) {
+            std::vector<Node*> off = shortest_Route(out.back(), next, fixed, [](const Node*, const Node*) { return false; });
+            if (!off.empty()) leg = std::move(off);
+        }
         out.insert(out.end(), leg.begin() + 1, leg.end());
     }
     out = without_Detours(out);
@@ -1351,6 +1395,9 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
     for (const Node* node : out)
         if (kept_Off.count(node)) return {};
+    if (posts)
+        for (const auto& stop : stops)
+            if (alone_Fully_Held(held, stop.second)) ++*posts;
     return out;
 }
 
@@ -1665,14 +1712,18 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     // The path `kept` laid anew by `relay` (from its end that comes first in
     // (x, y, z) order; empty where it keeps its path) into `into`, which is
     // kept where it reaches over no more nodes held in every direction.
+    // A relay may lay the path on nodes held in every direction on purpose
+    // (`posts`: see through_Held_On_Course); those count for it.
+    int posts = 0;
     const auto relaid = [&](TracedPath& into, const auto& relay) {
         std::vector<Node*> path = kept->nodes;
         if (!first_Lower) std::reverse(path.begin(), path.end());
+        posts = 0;
         path = relay(path);
         if (path.empty()) return;
         if (!first_Lower) std::reverse(path.begin(), path.end());
         into = traced_Path(std::move(path), {}, first, last, true, held, taken_Edges);
-        if (into.reaches && into.fixed <= kept->fixed) kept = &into;
+        if (into.reaches && into.fixed <= kept->fixed + posts) kept = &into;
     };
     // Across a held ridge once, where the line crosses it straight. A line
     // that runs over nodes held in every direction (from a corner of the
@@ -1684,7 +1735,7 @@ std::vector<std::string> AnalysisFormfinding::trace_Geodesic_Line(int k) {
     // through_Held_On_Course).
     TracedPath through_Held;
     if (kept->reaches)
-        relaid(through_Held, [&](const std::vector<Node*>& path) { return through_Held_On_Course(path, held); });
+        relaid(through_Held, [&](const std::vector<Node*>& path) { return through_Held_On_Course(path, held, &posts); });
     warnings.insert(warnings.end(), kept->warnings.begin(), kept->warnings.end());
     // Off the paths of the lines before it and of the lines given node by
     // node, which keep their nodes.
