@@ -2048,6 +2048,15 @@ bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at)
     if (!(tx + ty > 0.0)) return false;
     const double s = (sx * ty + sy * tx) / (tx + ty);
     if (s < 0.0 || s > 1.0) return false;
+    // Only where the two points lie on the fold's two sides (their ways off
+    // it point apart): two points on one side have no crossing of it
+    // between them. Taken there all the same, a point of a line over a
+    // roof's top slope, on one hip, jumped to the other hip (its neighbours
+    // both lay on one side of that hip), the chain collapsed onto it and
+    // ran under the slope, and the line's meeting with a line up the slope
+    // was missed: of three lines on 12 x 12 squares, one found no route.
+    const Point ox = minus(x, on_Fold_At(f, sx)), oy = minus(y, on_Fold_At(f, sy));
+    if (tx > 1e-9 * (tx + ty) && ty > 1e-9 * (tx + ty) && dot(ox, oy) > 0.0) return false;
     at = on_Fold_At(f, s);
     return true;
 }
