@@ -3114,6 +3114,77 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
         }
 }
 
+// Three lines over the roof, two from its left rim to its right and one
+// from its bottom rim to its top: each is its own shortest way over the
+// faces through hip nodes (over_Roof at the nodes of its roof, one line at
+// a time) within 0.1 % and no shorter than the faces' shortest way; the run
+// warns of a line's excess over that way within 0.01 points of a per cent,
+// or the line is within 0.01 % of it; 1 + 3 lines + crossings Parts; one
+// length (1e-6) in every listing. A line from a side slope over the top
+// slope to the other side was straightened (to find where it meets the
+// others) with its point on the one hip drawn onto the other hip, whose
+// far side neither of its neighbours lay on: the chain collapsed there and
+// ran under the slope, and its meeting with the line up the slope was
+// missed. The run was refused as finding no route ((0, 4)-(12, 8),
+// (0, 11)-(12, 9), (7, 0)-(6, 12)), or the lines were laid through the
+// wrong crossings, up to 6.4 % over their ways. Roofs of 12 and 16
+// squares with the hips held in DISP_Z, and two of the lines of 16 squares
+// with the hips held in DISP_X DISP_Y (0.17 % to 6.4 % over their ways).
+TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes) {
+    struct Case {
+        int n;
+        std::vector<LineEnds> lines;
+        const char* held;
+        size_t regions;
+    };
+    const auto line = [](int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {line(0, 4, 12, 8), line(0, 11, 12, 9), line(7, 0, 6, 12)}, z, 6},
+        {12, {line(0, 6, 12, 3), line(0, 7, 12, 11), line(1, 0, 2, 12)}, z, 6},
+        {16, {line(0, 15, 16, 11), line(0, 6, 16, 1), line(8, 0, 6, 16)}, z, 6},
+        {16, {line(0, 3, 16, 10), line(0, 2, 16, 8), line(1, 0, 4, 16)}, z, 6},
+        {16, {line(0, 6, 16, 10), line(0, 1, 16, 2), line(1, 0, 10, 16)}, z, 6},
+        {16, {line(0, 6, 16, 10), line(0, 10, 16, 6), line(3, 0, 12, 16)}, z, 7},
+        {16, {line(0, 3, 16, 10), line(0, 2, 16, 8), line(1, 0, 4, 16)}, xy, 6},
+        {16, {line(0, 6, 16, 10), line(0, 10, 16, 6), line(3, 0, 12, 16)}, xy, 7},
+    };
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    for (const Case& c : cases) {
+        const LineModel m{Surface::roof, c.n, c.lines, Cut::own, c.held};
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
+                         ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            std::map<int, double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
+                    << "line " << k + 1 << " against its way through hip nodes";
+                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
+                const auto figure = told.find(static_cast<int>(k) + 1);
+                if (figure != told.end())
+                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+                else
+                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
+            }
+            expect_Like_First_Listing(lengths, r, c.regions, which, first);
+        }
+    }
+}
+
 // Lines from the left slope of the roof to the right whose shortest way
 // through hip nodes crosses a hip at a node beside the one nearest the line
 // straightened over the faces: each comes within 0.1 % of that way, alike in
