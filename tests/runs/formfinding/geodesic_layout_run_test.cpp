@@ -3185,6 +3185,72 @@ TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes)
     }
 }
 
+// Lines along the row or column next to the roof's rim, alone with others
+// or with a line up a slope: each is its own shortest way over the faces
+// through hip nodes (over_Roof at the nodes of its roof) within 0.1 %, or
+// warned of its excess over the faces' way within 0.01 points of a per
+// cent; 1 + lines + crossings Parts; one length (1e-6) in every listing.
+// Such a line straightened over the faces crosses the hip between its last
+// node and the fully held corner, a stretch that is no part of the held
+// ridge, yet every route over the mesh passes the hip's last node: every
+// route was taken for one meeting the hip more often than the line, and the
+// run was refused as finding no route, or the line kept its traced path
+// (5.05 % over its way as one of three). Roofs of 12 and 16 squares with
+// the hips held in DISP_Z and in DISP_X DISP_Y, and of 24 squares.
+TEST(GeodesicLayoutRun, LinesCrossingAHeldHipBesideItsHeldCornerAreEachTheirOwnWayThroughHipNodes) {
+    struct Case {
+        int n;
+        std::vector<LineEnds> lines;
+        const char* held;
+        size_t regions;
+    };
+    const auto line = [](int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {line(0, 7, 12, 11), line(11, 0, 11, 12)}, xy, 4},
+        {16, {line(0, 13, 16, 11), line(15, 0, 15, 16)}, xy, 4},
+        {12, {line(0, 2, 12, 4), line(0, 11, 12, 11), line(10, 0, 1, 12)}, z, 6},
+        {12, {line(0, 11, 12, 11), line(11, 0, 11, 12)}, z, 4},
+        {16, {line(0, 15, 16, 15), line(1, 0, 1, 16)}, z, 4},
+        {12, {line(0, 4, 12, 8), line(0, 11, 12, 11), line(11, 0, 11, 12)}, xy, 6},
+        {24, {line(0, 19, 24, 23), line(23, 0, 23, 24)}, z, 4},
+    };
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    for (const Case& c : cases) {
+        const LineModel m{Surface::roof, c.n, c.lines, Cut::own, c.held};
+        const Grid g = line_Grid(m);
+        std::vector<double> first;
+        for (int which = 0; which < 4; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
+                         ends_Named(m.lines) + " " + kListings[which]);
+            const RunResult r = run_Lines(m, lines);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), lines.size());
+            std::map<int, double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
+                    << "line " << k + 1 << " against its way through hip nodes";
+                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
+                const auto figure = told.find(static_cast<int>(k) + 1);
+                if (figure != told.end())
+                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+                else
+                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
+            }
+            expect_Like_First_Listing(lengths, r, c.regions, which, first);
+        }
+    }
+}
+
 // Lines from the left slope of the roof to the right whose shortest way
 // through hip nodes crosses a hip at a node beside the one nearest the line
 // straightened over the faces: each comes within 0.1 % of that way, alike in
