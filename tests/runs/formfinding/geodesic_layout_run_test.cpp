@@ -1080,6 +1080,54 @@ void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<Lin
     expect_Like_First_Listing(lengths, r, regions, which, first);
 }
 
+
+// Runs the lines of roof model `m` in every listing: exit 0; each line its
+// own shortest way over the faces through hip nodes (over_Roof at the nodes
+// of its roof, one line at a time) within 0.1 % (`below_Allowed`: at most
+// 0.1 % over it), never shorter than the shortest way over the faces; where
+// `figure`, the run warns that the line crosses held ridges with its excess
+// over the faces' way within 0.01 points of a per cent, or the line is
+// within 0.01 % of that way; `parts` Parts; one length (1e-6) in every
+// listing.
+void expect_Roof_Lines_On_Their_Ways(const LineModel& m, size_t parts, bool figure = true,
+                                     bool below_Allowed = false) {
+    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
+    const Grid g = line_Grid(m);
+    std::vector<double> first;
+    for (int which = 0; which < 4; ++which) {
+        const std::vector<LineEnds> lines = listing(m.lines, which);
+        SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
+                     ends_Named(m.lines) + " " + kListings[which]);
+        const RunResult r = run_Lines(m, lines);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(lengths.size(), lines.size());
+        std::map<int, double> told;
+        for (const std::string& message : r.err_messages()) {
+            std::smatch match;
+            if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
+        }
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
+            const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
+            if (below_Allowed) {
+                EXPECT_LE(lengths[k], through_Nodes * (1.0 + 1e-3))
+                    << "line " << k + 1 << " against " << through_Nodes << " through hip nodes";
+            } else {
+                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
+                    << "line " << k + 1 << " against its way through hip nodes";
+            }
+            EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
+            if (!figure) continue;
+            const auto told_Figure = told.find(static_cast<int>(k) + 1);
+            if (told_Figure != told.end())
+                EXPECT_NEAR(told_Figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
+            else
+                EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
+        }
+        expect_Like_First_Listing(lengths, r, parts, which, first);
+    }
+}
 }  // namespace
 
 // A line crossed by two others at two places along it is laid through its
@@ -3001,39 +3049,8 @@ TEST(GeodesicLayoutRun, TwoLinesWhoseWaysThroughHipNodesShareANodeCrossThere) {
         {16, {{{{0, 4}, {16, 4}}}, {{{11, 0}, {11, 16}}}}, z},
         {16, {{{{0, 7}, {16, 14}}}, {{{5, 0}, {8, 16}}}}, xy}, {24, {{{{0, 8}, {24, 6}}}, {{{10, 0}, {4, 24}}}}, z},
     };
-    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
-    for (const Case& c : cases) {
-        const LineModel m{Surface::roof, c.n, c.lines, Cut::own, c.held};
-        const Grid g = line_Grid(m);
-        std::vector<double> first;
-        for (int which = 0; which < 4; ++which) {
-            const std::vector<LineEnds> lines = listing(m.lines, which);
-            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
-                         ends_Named(m.lines) + " " + kListings[which]);
-            const RunResult r = run_Lines(m, lines);
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
-            ASSERT_EQ(lengths.size(), lines.size());
-            std::map<int, double> told;
-            for (const std::string& message : r.err_messages()) {
-                std::smatch match;
-                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
-            }
-            for (size_t k = 0; k < lines.size(); ++k) {
-                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
-                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
-                EXPECT_LE(lengths[k], through_Nodes * (1.0 + 1e-3))
-                    << "line " << k + 1 << " against " << through_Nodes << " through hip nodes";
-                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
-                const auto figure = told.find(static_cast<int>(k) + 1);
-                if (figure != told.end())
-                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
-                else
-                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
-            }
-            expect_Like_First_Listing(lengths, r, 4, which, first);
-        }
-    }
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, 4, true, true);
 }
 
 // Two lines over the roof, one from its left rim to its right and one from
@@ -3077,41 +3094,10 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
         {16, {{{{{0, 3}, {16, 6}}}, {{{14, 0}, {3, 16}}}}}},
         {24, {{{{{0, 6}, {24, 12}}}, {{{12, 0}, {18, 24}}}}}},
     };
-    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
     for (const Case& c : cases)
-        for (const char* held : {" DISP_Z", " DISP_X DISP_Y"}) {
-            const LineModel m{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, held};
-            const Grid g = line_Grid(m);
-            std::vector<double> first;
-            for (int which = 0; which < 4; ++which) {
-                const std::vector<LineEnds> lines = listing(m.lines, which);
-                SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
-                             ends_Named(m.lines) + " " + kListings[which]);
-                const RunResult r = run_Lines(m, lines);
-                ASSERT_EQ(r.exit_status, 0) << r.out_err;
-                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
-                ASSERT_EQ(lengths.size(), lines.size());
-                std::map<int, double> told;
-                for (const std::string& message : r.err_messages()) {
-                    std::smatch match;
-                    if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
-                }
-                for (size_t k = 0; k < lines.size(); ++k) {
-                    const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
-                    const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
-                    EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
-                        << "line " << k + 1 << " against its way through hip nodes";
-                    EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
-                    if (!c.figure) continue;
-                    const auto figure = told.find(static_cast<int>(k) + 1);
-                    if (figure != told.end())
-                        EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
-                    else
-                        EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
-                }
-                expect_Like_First_Listing(lengths, r, 4, which, first);
-            }
-        }
+        for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
+            expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, held}, 4,
+                                            c.figure);
 }
 
 // Two lines about parallel (within 15 degrees) over the roof, close beside
@@ -3148,39 +3134,8 @@ TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCro
         {16, {{{{{0, 15}, {16, 1}}}, {{{15, 0}, {3, 16}}}}}, z},
         {24, {{{{{0, 9}, {24, 20}}}, {{{4, 0}, {23, 24}}}}}, xy},
     };
-    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
-    for (const Case& c : cases) {
-        const LineModel m{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held};
-        const Grid g = line_Grid(m);
-        std::vector<double> first;
-        for (int which = 0; which < 4; ++which) {
-            const std::vector<LineEnds> lines = listing(m.lines, which);
-            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
-                         ends_Named(m.lines) + " " + kListings[which]);
-            const RunResult r = run_Lines(m, lines);
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
-            ASSERT_EQ(lengths.size(), lines.size());
-            std::map<int, double> told;
-            for (const std::string& message : r.err_messages()) {
-                std::smatch match;
-                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
-            }
-            for (size_t k = 0; k < lines.size(); ++k) {
-                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
-                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
-                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
-                    << "line " << k + 1 << " against its way through hip nodes";
-                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
-                const auto figure = told.find(static_cast<int>(k) + 1);
-                if (figure != told.end())
-                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
-                else
-                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
-            }
-            expect_Like_First_Listing(lengths, r, 4, which, first);
-        }
-    }
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
 }
 
 // Two lines over the roof crossing on or beside the apex's slopes, one of
@@ -3219,39 +3174,83 @@ TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHi
         {24, {{{{{0, 13}, {24, 11}}}, {{{20, 0}, {4, 24}}}}}, z}, {24, {{{{{0, 12}, {24, 12}}}, {{{5, 0}, {20, 24}}}}}, z},
         {24, {{{{{0, 14}, {24, 9}}}, {{{6, 0}, {17, 24}}}}}, z}, {24, {{{{{0, 20}, {24, 23}}}, {{{22, 0}, {19, 24}}}}}, z},
     };
-    const std::regex warned(R"(Geodesic line (\d+) crosses .* the line is ([0-9.]+) % longer)");
-    for (const Case& c : cases) {
-        const LineModel m{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held};
-        const Grid g = line_Grid(m);
-        std::vector<double> first;
-        for (int which = 0; which < 4; ++which) {
-            const std::vector<LineEnds> lines = listing(m.lines, which);
-            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", n = " + std::to_string(m.n) + ", lines" +
-                         ends_Named(m.lines) + " " + kListings[which]);
-            const RunResult r = run_Lines(m, lines);
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
-            ASSERT_EQ(lengths.size(), lines.size());
-            std::map<int, double> told;
-            for (const std::string& message : r.err_messages()) {
-                std::smatch match;
-                if (std::regex_search(message, match, warned)) told[std::stoi(match[1])] = std::stod(match[2]);
-            }
-            for (size_t k = 0; k < lines.size(); ++k) {
-                const Point a = g.at(lines[k][0][0], lines[k][0][1]), b = g.at(lines[k][1][0], lines[k][1][1]);
-                const double faces = over_Roof(a, b), through_Nodes = over_Roof(a, b, m.n);
-                EXPECT_NEAR(lengths[k], through_Nodes, 1e-3 * through_Nodes)
-                    << "line " << k + 1 << " against its way through hip nodes";
-                EXPECT_GE(lengths[k], faces * (1.0 - 1e-4)) << "line " << k + 1 << " against " << faces;
-                const auto figure = told.find(static_cast<int>(k) + 1);
-                if (figure != told.end())
-                    EXPECT_NEAR(figure->second, 100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1;
-                else
-                    EXPECT_LE(100.0 * (lengths[k] / faces - 1.0), 0.01) << "line " << k + 1 << ", no word of why";
-            }
-            expect_Like_First_Listing(lengths, r, 4, which, first);
-        }
-    }
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
+}
+
+// Three lines over the roof, two from its left rim to its right and one
+// from its bottom rim to its top: each is its own shortest way over the
+// faces through hip nodes (over_Roof at the nodes of its roof, one line at
+// a time) within 0.1 % and no shorter than the faces' shortest way; the run
+// warns of a line's excess over that way within 0.01 points of a per cent,
+// or the line is within 0.01 % of it; 1 + 3 lines + crossings Parts; one
+// length (1e-6) in every listing. A line from a side slope over the top
+// slope to the other side was straightened (to find where it meets the
+// others) with its point on the one hip drawn onto the other hip, whose
+// far side neither of its neighbours lay on: the chain collapsed there and
+// ran under the slope, and its meeting with the line up the slope was
+// missed. The run was refused as finding no route ((0, 4)-(12, 8),
+// (0, 11)-(12, 9), (7, 0)-(6, 12)), or the lines were laid through the
+// wrong crossings, up to 6.4 % over their ways. Roofs of 12 and 16
+// squares with the hips held in DISP_Z, and two of the lines of 16 squares
+// with the hips held in DISP_X DISP_Y (0.17 % to 6.4 % over their ways).
+TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes) {
+    struct Case {
+        int n;
+        std::vector<LineEnds> lines;
+        const char* held;
+        size_t regions;
+    };
+    const auto line = [](int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {line(0, 4, 12, 8), line(0, 11, 12, 9), line(7, 0, 6, 12)}, z, 6},
+        {12, {line(0, 6, 12, 3), line(0, 7, 12, 11), line(1, 0, 2, 12)}, z, 6},
+        {16, {line(0, 15, 16, 11), line(0, 6, 16, 1), line(8, 0, 6, 16)}, z, 6},
+        {16, {line(0, 3, 16, 10), line(0, 2, 16, 8), line(1, 0, 4, 16)}, z, 6},
+        {16, {line(0, 6, 16, 10), line(0, 1, 16, 2), line(1, 0, 10, 16)}, z, 6},
+        {16, {line(0, 6, 16, 10), line(0, 10, 16, 6), line(3, 0, 12, 16)}, z, 7},
+        {16, {line(0, 3, 16, 10), line(0, 2, 16, 8), line(1, 0, 4, 16)}, xy, 6},
+        {16, {line(0, 6, 16, 10), line(0, 10, 16, 6), line(3, 0, 12, 16)}, xy, 7},
+    };
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
+// Lines along the row or column next to the roof's rim, alone with others
+// or with a line up a slope: each is its own shortest way over the faces
+// through hip nodes (over_Roof at the nodes of its roof) within 0.1 %, or
+// warned of its excess over the faces' way within 0.01 points of a per
+// cent; 1 + lines + crossings Parts; one length (1e-6) in every listing.
+// Such a line straightened over the faces crosses the hip between its last
+// node and the fully held corner, a stretch that is no part of the held
+// ridge, yet every route over the mesh passes the hip's last node: every
+// route was taken for one meeting the hip more often than the line, and the
+// run was refused as finding no route, or the line kept its traced path
+// (5.05 % over its way as one of three). Roofs of 12 and 16 squares with
+// the hips held in DISP_Z and in DISP_X DISP_Y, and of 24 squares.
+TEST(GeodesicLayoutRun, LinesCrossingAHeldHipBesideItsHeldCornerAreEachTheirOwnWayThroughHipNodes) {
+    struct Case {
+        int n;
+        std::vector<LineEnds> lines;
+        const char* held;
+        size_t regions;
+    };
+    const auto line = [](int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {line(0, 7, 12, 11), line(11, 0, 11, 12)}, xy, 4},
+        {16, {line(0, 13, 16, 11), line(15, 0, 15, 16)}, xy, 4},
+        {12, {line(0, 2, 12, 4), line(0, 11, 12, 11), line(10, 0, 1, 12)}, z, 6},
+        {12, {line(0, 11, 12, 11), line(11, 0, 11, 12)}, z, 4},
+        {16, {line(0, 15, 16, 15), line(1, 0, 1, 16)}, z, 4},
+        {12, {line(0, 4, 12, 8), line(0, 11, 12, 11), line(11, 0, 11, 12)}, xy, 6},
+        {24, {line(0, 19, 24, 23), line(23, 0, 23, 24)}, z, 4},
+    };
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
 }
 
 // Lines from the left slope of the roof to the right whose shortest way

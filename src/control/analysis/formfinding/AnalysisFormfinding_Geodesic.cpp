@@ -2132,6 +2132,15 @@ bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at)
     if (!(tx + ty > 0.0)) return false;
     const double s = (sx * ty + sy * tx) / (tx + ty);
     if (s < 0.0 || s > 1.0) return false;
+    // Only where the two points lie on the fold's two sides (their ways off
+    // it point apart): two points on one side have no crossing of it
+    // between them. Taken there all the same, a point of a line over a
+    // roof's top slope, on one hip, jumped to the other hip (its neighbours
+    // both lay on one side of that hip), the chain collapsed onto it and
+    // ran under the slope, and the line's meeting with a line up the slope
+    // was missed: of three lines on 12 x 12 squares, one found no route.
+    const Point ox = minus(x, on_Fold_At(f, sx)), oy = minus(y, on_Fold_At(f, sy));
+    if (tx > 1e-9 * (tx + ty) && ty > 1e-9 * (tx + ty) && dot(ox, oy) > 0.0) return false;
     at = on_Fold_At(f, s);
     return true;
 }
@@ -3622,6 +3631,33 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t e = 0; e < edges.size(); ++e)
             ridge_Edges[ridge_Of.at(edges[e].first)].push_back(
                 {{coords_Of(edges[e].first), coords_Of(edges[e].second)}, root_Of(e)});
+        // An arm ending beside a node held in every direction that lies
+        // straight on from it (within a degree) runs on to that node: the
+        // crease goes on to the roof's held corner. A line crossing that last
+        // edge meets the ridge there, and every route over the mesh passes
+        // the arm's last node (a line along the row next to the rim).
+        for (const auto& [node, at] : edges_At) {
+            if (at.size() != 1) continue;
+            const auto& [first, second] = edges[at.front()];
+            const Node* before = first == node ? second : first;
+            const Point in = minus(coords_Of(node), coords_Of(before));
+            const double in_Length = std::sqrt(dot(in, in));
+            if (!(in_Length > 0.0)) continue;
+            for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+                if (element->get_Element_Type() != kMembrane) continue;
+                const Node* beyond = nullptr;
+                for (const Node* next : element->get_Nodes()) {
+                    if (next == node || next == before || !fixed(next)) continue;
+                    const Point out = minus(coords_Of(next), coords_Of(node));
+                    const double out_Length = std::sqrt(dot(out, out));
+                    if (out_Length > 0.0 && dot(in, out) >= std::cos(M_PI / 180.0) * in_Length * out_Length)
+                        beyond = next;
+                }
+                if (!beyond) continue;
+                ridge_Edges[ridge_Of.at(node)].push_back({{coords_Of(node), coords_Of(beyond)}, root_Of(at.front())});
+                break;
+            }
+        }
     }
     // How often line k's straightened line meets each held ridge: the places
     // where it comes within 5 % of an edge of the ridge's edges, those less
