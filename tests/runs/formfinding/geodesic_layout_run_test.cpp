@@ -1081,6 +1081,17 @@ void expect_Run_Alike_In_Every_Listing(const LineModel& m, const std::vector<Lin
 }
 
 
+// A case of the roof tables: the roof's size, its lines, how its hips are
+// held, and how many Parts the lines cut it into.
+struct RoofLines {
+    int n;
+    std::vector<LineEnds> lines;
+    const char* held;
+    size_t regions;
+};
+
+LineEnds roof_Line(int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; }
+
 // Runs the lines of roof model `m` in every listing: exit 0; each line its
 // own shortest way over the faces through hip nodes (over_Roof at the nodes
 // of its roof, one line at a time) within 0.1 % (`below_Allowed`: at most
@@ -3195,26 +3206,19 @@ TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHi
 // squares with the hips held in DISP_Z, and two of the lines of 16 squares
 // with the hips held in DISP_X DISP_Y (0.17 % to 6.4 % over their ways).
 TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes) {
-    struct Case {
-        int n;
-        std::vector<LineEnds> lines;
-        const char* held;
-        size_t regions;
-    };
-    const auto line = [](int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; };
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
-    const std::vector<Case> cases = {
-        {12, {line(0, 4, 12, 8), line(0, 11, 12, 9), line(7, 0, 6, 12)}, z, 6},
-        {12, {line(0, 6, 12, 3), line(0, 7, 12, 11), line(1, 0, 2, 12)}, z, 6},
-        {16, {line(0, 15, 16, 11), line(0, 6, 16, 1), line(8, 0, 6, 16)}, z, 6},
-        {16, {line(0, 3, 16, 10), line(0, 2, 16, 8), line(1, 0, 4, 16)}, z, 6},
-        {16, {line(0, 6, 16, 10), line(0, 1, 16, 2), line(1, 0, 10, 16)}, z, 6},
-        {16, {line(0, 6, 16, 10), line(0, 10, 16, 6), line(3, 0, 12, 16)}, z, 7},
-        {16, {line(0, 3, 16, 10), line(0, 2, 16, 8), line(1, 0, 4, 16)}, xy, 6},
-        {16, {line(0, 6, 16, 10), line(0, 10, 16, 6), line(3, 0, 12, 16)}, xy, 7},
+    const std::vector<RoofLines> cases = {
+        {12, {roof_Line(0, 4, 12, 8), roof_Line(0, 11, 12, 9), roof_Line(7, 0, 6, 12)}, z, 6},
+        {12, {roof_Line(0, 6, 12, 3), roof_Line(0, 7, 12, 11), roof_Line(1, 0, 2, 12)}, z, 6},
+        {16, {roof_Line(0, 15, 16, 11), roof_Line(0, 6, 16, 1), roof_Line(8, 0, 6, 16)}, z, 6},
+        {16, {roof_Line(0, 3, 16, 10), roof_Line(0, 2, 16, 8), roof_Line(1, 0, 4, 16)}, z, 6},
+        {16, {roof_Line(0, 6, 16, 10), roof_Line(0, 1, 16, 2), roof_Line(1, 0, 10, 16)}, z, 6},
+        {16, {roof_Line(0, 6, 16, 10), roof_Line(0, 10, 16, 6), roof_Line(3, 0, 12, 16)}, z, 7},
+        {16, {roof_Line(0, 3, 16, 10), roof_Line(0, 2, 16, 8), roof_Line(1, 0, 4, 16)}, xy, 6},
+        {16, {roof_Line(0, 6, 16, 10), roof_Line(0, 10, 16, 6), roof_Line(3, 0, 12, 16)}, xy, 7},
     };
-    for (const Case& c : cases)
+    for (const RoofLines& c : cases)
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
 }
 
@@ -3231,25 +3235,18 @@ TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes)
 // (5.05 % over its way as one of three). Roofs of 12 and 16 squares with
 // the hips held in DISP_Z and in DISP_X DISP_Y, and of 24 squares.
 TEST(GeodesicLayoutRun, LinesCrossingAHeldHipBesideItsHeldCornerAreEachTheirOwnWayThroughHipNodes) {
-    struct Case {
-        int n;
-        std::vector<LineEnds> lines;
-        const char* held;
-        size_t regions;
-    };
-    const auto line = [](int x0, int y0, int x1, int y1) { return LineEnds{{{x0, y0}, {x1, y1}}}; };
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
-    const std::vector<Case> cases = {
-        {12, {line(0, 7, 12, 11), line(11, 0, 11, 12)}, xy, 4},
-        {16, {line(0, 13, 16, 11), line(15, 0, 15, 16)}, xy, 4},
-        {12, {line(0, 2, 12, 4), line(0, 11, 12, 11), line(10, 0, 1, 12)}, z, 6},
-        {12, {line(0, 11, 12, 11), line(11, 0, 11, 12)}, z, 4},
-        {16, {line(0, 15, 16, 15), line(1, 0, 1, 16)}, z, 4},
-        {12, {line(0, 4, 12, 8), line(0, 11, 12, 11), line(11, 0, 11, 12)}, xy, 6},
-        {24, {line(0, 19, 24, 23), line(23, 0, 23, 24)}, z, 4},
+    const std::vector<RoofLines> cases = {
+        {12, {roof_Line(0, 7, 12, 11), roof_Line(11, 0, 11, 12)}, xy, 4},
+        {16, {roof_Line(0, 13, 16, 11), roof_Line(15, 0, 15, 16)}, xy, 4},
+        {12, {roof_Line(0, 2, 12, 4), roof_Line(0, 11, 12, 11), roof_Line(10, 0, 1, 12)}, z, 6},
+        {12, {roof_Line(0, 11, 12, 11), roof_Line(11, 0, 11, 12)}, z, 4},
+        {16, {roof_Line(0, 15, 16, 15), roof_Line(1, 0, 1, 16)}, z, 4},
+        {12, {roof_Line(0, 4, 12, 8), roof_Line(0, 11, 12, 11), roof_Line(11, 0, 11, 12)}, xy, 6},
+        {24, {roof_Line(0, 19, 24, 23), roof_Line(23, 0, 23, 24)}, z, 4},
     };
-    for (const Case& c : cases)
+    for (const RoofLines& c : cases)
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
 }
 
