@@ -4252,7 +4252,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 return std::array<double, 2>{ring.angle(minus(way[a][in], x)), ring.angle(minus(way[a][out], x))};
             };
             Node* shared = nullptr;
-            for (size_t j = 1; j + 1 < alone[0].size() && !shared && way[0].size() == alone[0].size(); ++j) {
+            // (A line that found no way laid alone has no nodes to share.)
+            for (size_t j = 1; j + 1 < alone[0].size() && alone[1].size() > 2 && !shared &&
+                               way[0].size() == alone[0].size();
+                 ++j) {
                 Node* x = alone[0][j];
                 if (ends.count(x) || (crossed_At.count(x) && x != node) || !stuck_On_Ridge(held, x)) continue;
                 const auto at = std::find(alone[1].begin() + 1, alone[1].end() - 1, x);
