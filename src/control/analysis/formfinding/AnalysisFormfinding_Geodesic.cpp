@@ -2122,25 +2122,35 @@ Point on_Fold_At(const Fold& f, double s) {
     return {f[0][0] + s * (f[1][0] - f[0][0]), f[0][1] + s * (f[1][1] - f[0][1]), f[0][2] + s * (f[1][2] - f[0][2])};
 }
 
-// The point of fold f where the line from x to y crosses it unfolded (each
-// side turned about the fold into one plane): where its distances along the
-// fold divide as the two points' distances from it. False where that point
-// is not within the fold's edge.
-bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at) {
+// Where the line from x to y crosses the line of fold f unfolded (each side
+// turned about the fold into one plane), as the part s of the way along the
+// fold (outside 0 ... 1 where it crosses beyond the fold's edge): where its
+// distances along the fold divide as the two points' distances from it.
+// `apart` tells whether the two points lie on the fold's two sides (their
+// ways off it point apart, or one lies on it). False where both points lie
+// on the fold's line.
+bool unfolded_Place(const Fold& f, const Point& x, const Point& y, double& s, bool& apart) {
     const double sx = along_Fold(f, x), sy = along_Fold(f, y);
     const double tx = distance(x, on_Fold_At(f, sx)), ty = distance(y, on_Fold_At(f, sy));
     if (!(tx + ty > 0.0)) return false;
-    const double s = (sx * ty + sy * tx) / (tx + ty);
-    if (s < 0.0 || s > 1.0) return false;
-    // Only where the two points lie on the fold's two sides (their ways off
-    // it point apart): two points on one side have no crossing of it
-    // between them. Taken there all the same, a point of a line over a
-    // roof's top slope, on one hip, jumped to the other hip (its neighbours
-    // both lay on one side of that hip), the chain collapsed onto it and
-    // ran under the slope, and the line's meeting with a line up the slope
-    // was missed: of three lines on 12 x 12 squares, one found no route.
+    s = (sx * ty + sy * tx) / (tx + ty);
     const Point ox = minus(x, on_Fold_At(f, sx)), oy = minus(y, on_Fold_At(f, sy));
-    if (tx > 1e-9 * (tx + ty) && ty > 1e-9 * (tx + ty) && dot(ox, oy) > 0.0) return false;
+    apart = !(tx > 1e-9 * (tx + ty) && ty > 1e-9 * (tx + ty) && dot(ox, oy) > 0.0);
+    return true;
+}
+
+// The point of fold f where the line from x to y crosses it unfolded. False
+// where that point is not within the fold's edge, and where the two points
+// lie on one side of the fold: two points on one side have no crossing of it
+// between them. Taken there all the same, a point of a line over a roof's
+// top slope, on one hip, jumped to the other hip (its neighbours both lay on
+// one side of that hip), the chain collapsed onto it and ran under the
+// slope, and the line's meeting with a line up the slope was missed: of
+// three lines on 12 x 12 squares, one found no route.
+bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at) {
+    double s = 0.0;
+    bool apart = false;
+    if (!unfolded_Place(f, x, y, s, apart) || s < 0.0 || s > 1.0 || !apart) return false;
     at = on_Fold_At(f, s);
     return true;
 }
@@ -2317,10 +2327,9 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
                     for (size_t i = 0; i < folds.size() && best < 0.0; ++i) {
                         if (!arms.count(arm_Of[i])) continue;
                         const Fold& f = folds[i];
-                        const double sx = along_Fold(f, p[j - 1]), sy = along_Fold(f, p[j + 1]);
-                        const double tx = distance(p[j - 1], on_Fold_At(f, sx)), ty = distance(p[j + 1], on_Fold_At(f, sy));
-                        if (!(tx + ty > 0.0)) continue;
-                        const double s = (sx * ty + sy * tx) / (tx + ty);
+                        double s = 0.0;
+                        bool apart = false;
+                        if (!unfolded_Place(f, p[j - 1], p[j + 1], s, apart)) continue;
                         const Point at = on_Fold_At(f, std::min(std::max(s, 0.0), 1.0));
                         const double off = distance(at, on_Fold_At(f, s));
                         if (beyond < 0.0 || off < beyond) {
