@@ -4418,6 +4418,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t m = 0; m < movable.size(); ++m) {
             nodes.push_back(options[m][digit[m]]);
             sum += distance(coords_Of(nodes.back()), movable[m].first->meeting.at);
+            // A crossing at a node of a held ridge lies where the two lines'
+            // own ways pass the ridge: moved off it, the distance from that
+            // node counts as well, so that the crossings kept there are
+            // tried first (of three lines on a roof of 12 x 12 squares, where
+            // two crossing at one hip node found no routes, the crossing of
+            // the third with one of them at another hip node was moved as
+            // well, off both their ways, and the third came out 1.05 %
+            // longer than its way through hip nodes).
+            if (ridge_Crossings.count(movable[m].second))
+                sum += distance(coords_Of(nodes.back()), coords_Of(movable[m].second));
         }
         if (std::set<Node*>(nodes.begin(), nodes.end()).size() == nodes.size())
             choices.push_back({count == 0 ? -1.0 : sum, std::move(nodes)});
