@@ -2775,6 +2775,25 @@ bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
     return true;
 }
 
+// Whether a node held in some axes is where three held ridges or more meet
+// and it slides along none of them (a roof's apex): a line through it
+// cannot slide there, it stays on the node.
+bool stuck_At_Peak(const std::map<const Node*, Held>& held, const Node* node) {
+    const auto holds = held.find(node);
+    if (holds == held.end() || !partly_Held(held, node)) return false;
+    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+    if (ridge.size() < 3) return false;
+    const Point x = coords_Of(node);
+    for (const Node* next : ridge) {
+        const Point t = minus(coords_Of(next), x);
+        const double length = std::sqrt(dot(t, t));
+        if (!(length > 0.0) ||
+            holds->second.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds)
+            return false;
+    }
+    return true;
+}
+
 // The node of a held ridge, within an edge and a half of `at`, that two
 // lines `a` and `b` pass the ridge at, where it cannot slide along the
 // ridge: of the ridge's nodes there, one that neither line has a node of
@@ -4295,8 +4314,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 std::swap(groups, apart);
                 const std::vector<Node*> through = lay(a == 0 ? k : l, {});
                 std::swap(groups, apart);
+                // A way over the apex stays on it as well: let slide there,
+                // it came out shorter than the line's own way through hip
+                // nodes though no node of it slides (on a roof of 12 x 12
+                // squares a line point-symmetric about the apex, given the
+                // hip node beside it where another line crosses, was laid
+                // over the apex, 1.04 % longer than its way).
                 const std::function<bool(const Node*)> stays = [&](const Node* n) {
-                    return fixed(n) || stuck_On_Ridge(held, n);
+                    return fixed(n) || stuck_On_Ridge(held, n) || stuck_At_Peak(held, n);
                 };
                 return !through.empty() && polyline_Length(straightened(through, surface, edge, {}, stays)) <=
                                                polyline_Length(way[a]) * (1.0 + 1e-5);
@@ -4402,6 +4427,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t m = 0; m < movable.size(); ++m) {
             nodes.push_back(options[m][digit[m]]);
             sum += distance(coords_Of(nodes.back()), movable[m].first->meeting.at);
+            // A crossing at a node of a held ridge lies where the two lines'
+            // own ways pass the ridge: moved off it, the distance from that
+            // node counts as well, so that the crossings kept there are
+            // tried first (of three lines on a roof of 12 x 12 squares, where
+            // two crossing at one hip node found no routes, the crossing of
+            // the third with one of them at another hip node was moved as
+            // well, off both their ways, and the third came out 1.05 %
+            // longer than its way through hip nodes).
+            if (ridge_Crossings.count(movable[m].second))
+                sum += distance(coords_Of(nodes.back()), coords_Of(movable[m].second));
         }
         if (std::set<Node*>(nodes.begin(), nodes.end()).size() == nodes.size())
             choices.push_back({count == 0 ? -1.0 : sum, std::move(nodes)});
