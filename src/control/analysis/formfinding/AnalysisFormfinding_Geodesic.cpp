@@ -2652,10 +2652,35 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
             rays.push_back({angle(into), k, lower ? 1 : 0});
         }
         std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) { return a.angle < b.angle; });
+        // A line that crosses a held ridge at the node (its two edges along
+        // the ridge there part the ring in two, and its rays back and ahead
+        // lie one in each part) takes each ray's edge on the ray's side of
+        // the ridge. By the angles alone, two lines crossing the ridge there
+        // at a small angle to each other may swap sides: on a roof of 12 x 12
+        // squares a line was given the edge ahead on the slope it comes from
+        // and the edge back on the slope it goes to, found no route through
+        // the hip node of its shortest way, shared with the other line, and
+        // crossed the other beside it, 0.22 % longer.
+        std::map<size_t, std::pair<double, double>> ridge_Arms;  // line -> the angles of the ridge's edges
+        for (size_t k : group) {
+            std::vector<double> arms;
+            for (const Node* end : ring)
+                if (across_Ridge(k, node, end)) arms.push_back(angle(minus(coords_Of(end), x)));
+            if (arms.size() == 2) ridge_Arms[k] = {std::min(arms[0], arms[1]), std::max(arms[0], arms[1])};
+        }
+        const auto inside_Arms = [](const std::pair<double, double>& arms, double a) {
+            return a > arms.first && a < arms.second;
+        };
+        for (auto it = ridge_Arms.begin(); it != ridge_Arms.end();) {
+            std::vector<bool> sides;
+            for (const Ray& ray : rays)
+                if (ray.line == it->first) sides.push_back(inside_Arms(it->second, ray.angle));
+            it = sides.size() == 2 && sides[0] != sides[1] ? std::next(it) : ridge_Arms.erase(it);
+        }
         // What a ray costs on an edge: the angle between them; none where
         // the edge's end is held or another line's end, where the edge is
-        // one of a held ridge that the line crosses, or for a given line
-        // not its own edge.
+        // one of a held ridge that the line crosses, on the other side of
+        // such a ridge (above), or for a given line not its own edge.
         const auto cost = [&](const Ray& ray, const Node* end) {
             const size_t k = ray.line;
             const std::vector<Node*>& path = line_Nodes[k];
@@ -2668,6 +2693,10 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
             }
             const bool own = end == path.front() || end == path.back();
             if (((fixed(end) || ends.count(end)) && !own) || across_Ridge(k, node, end)) return -1.0;
+            const auto arms = ridge_Arms.find(k);
+            if (arms != ridge_Arms.end() &&
+                inside_Arms(arms->second, ray.angle) != inside_Arms(arms->second, angle(minus(coords_Of(end), x))))
+                return -1.0;
             return std::fabs(std::remainder(ray.angle - angle(minus(coords_Of(end), x)), 2.0 * M_PI));
         };
         // The ring's edges in order taken by the rays in order, starting
