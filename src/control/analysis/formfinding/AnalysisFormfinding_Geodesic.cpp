@@ -4227,15 +4227,35 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             return best;
         };
         bool moved = false;
+        // (A crossing on a ridge its nodes slide along, as a level ridge
+        // held in DISP_Z, stays where it is.)
+        const auto tested = [&](const std::pair<const Placement*, Node*>& entry) {
+            const size_t k = entry.first->k, l = entry.first->l;
+            Node* node = entry.second;
+            return crossed_At.at(node).size() == 2 && k < static_cast<size_t>(computed) &&
+                   l < static_cast<size_t>(computed) && !(ridge_Of.count(node) && !stuck_On_Ridge(held, node)) &&
+                   over_Ridges(k) && over_Ridges(l);
+        };
+        // The crossings at ridge nodes that cannot slide, yet to be tested:
+        // a line laid alone is not laid through them (below).
+        std::set<const Node*> untested;
+        for (const auto& entry : placed)
+            if (stuck_On_Ridge(held, entry.second) && tested(entry)) untested.insert(entry.second);
         for (auto& entry : placed) {
             Node* node = entry.second;
             const size_t k = entry.first->k, l = entry.first->l;
-            // (A crossing on a ridge its nodes slide along, as a level ridge
-            // held in DISP_Z, stays where it is.)
-            if (crossed_At.at(node).size() != 2 || k >= static_cast<size_t>(computed) ||
-                l >= static_cast<size_t>(computed) || (ridge_Of.count(node) && !stuck_On_Ridge(held, node)) ||
-                !over_Ridges(k) || !over_Ridges(l))
-                continue;
+            untested.erase(node);
+            if (!tested(entry)) continue;
+            // Left out as well are the line's crossings with other lines at
+            // ridge nodes that cannot slide, yet to be tested: laid through
+            // one, a line passes the ridge where that crossing was put by the
+            // lines straightened over the faces, not by its own way (on a roof
+            // of 16 x 16 squares, of three lines the one crossing the other
+            // two at the hip nodes nearest their lines over the faces was laid
+            // through the one crossing to test the other, missed the hip node
+            // its way shares with the other line, and came out 0.47 % longer
+            // than its way through hip nodes). Those tested stay: the line
+            // passes them as laid in the end.
             std::array<std::vector<Node*>, 2> alone;
             GroupCrossings none;
             std::swap(groups, none);
@@ -4243,7 +4263,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const size_t line = a == 0 ? k : l;
                 const std::vector<std::pair<double, Node*>> kept = waypoints[line];
                 auto& w = waypoints[line];
-                w.erase(std::remove_if(w.begin(), w.end(), [node](const auto& x) { return x.second == node; }),
+                w.erase(std::remove_if(w.begin(), w.end(),
+                                       [&](const auto& x) {
+                                           return x.second == node || untested.count(x.second);
+                                       }),
                         w.end());
                 alone[a] = lay(line, {});
                 waypoints[line] = kept;
