@@ -4530,6 +4530,34 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::set<const Node*> paired;
         std::vector<std::vector<Node*>> pinched_Laid;
         bool pinched_Near = false;
+        // The lines laid that pass held ridges at other nodes that cannot
+        // slide than laid first would (laid after another line, a line may
+        // find the way through the ridge nodes of its own shortest way taken
+        // and go round by the next hip node). Where the lines laid pinch a
+        // crossing, the orders are tried on for lines that each keep to
+        // their own ridge nodes, and the first laying with the fewest lines
+        // off them goes on to the second pass: of three lines on a roof of
+        // 12 x 12 squares, two coming into a hip node at a small angle and
+        // crossing there, the one laid first took the nodes between them,
+        // and the other crossed the hip before at the node next to the one
+        // of its way, 1.75 % longer.
+        std::map<size_t, std::vector<Node*>> own_Ridge_Nodes;
+        const auto ridge_Nodes_Of = [&](const std::vector<Node*>& path) {
+            std::vector<Node*> out;
+            for (Node* node : path)
+                if (stuck_On_Ridge(held, node)) out.push_back(node);
+            return out;
+        };
+        const auto off_Own_Ridge_Nodes = [&](const std::vector<std::vector<Node*>>& paths) {
+            size_t off = 0;
+            for (size_t k : rerouted) {
+                if (k >= paths.size()) continue;
+                if (!own_Ridge_Nodes.count(k)) own_Ridge_Nodes[k] = ridge_Nodes_Of(lay(k, {}));
+                if (ridge_Nodes_Of(paths[k]) != own_Ridge_Nodes[k]) ++off;
+            }
+            return off;
+        };
+        size_t pinched_Off = 0;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty()) break;
@@ -4574,10 +4602,17 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     if (pinched.empty() && kept_Near) return;
                     if (pinched.empty() && far_Laid.empty()) far_Laid = line_Nodes;
                     if (!pinched.empty() && pass == 0) {
-                        paired = pinched;
-                        pinched_Laid = line_Nodes;
-                        pinched_Near = kept_Near;
-                        break;
+                        const std::vector<std::vector<Node*>> laid_Now = line_Nodes;
+                        line_Nodes = before;  // each line laid first, from its traced path
+                        const size_t off = ridge_Nodes.empty() ? 0 : off_Own_Ridge_Nodes(laid_Now);
+                        line_Nodes = laid_Now;
+                        if (pinched_Laid.empty() || off < pinched_Off) {
+                            paired = pinched;
+                            pinched_Laid = laid_Now;
+                            pinched_Near = kept_Near;
+                            pinched_Off = off;
+                        }
+                        if (pinched_Off == 0) break;
                     }
                 }
                 if (attempt >= 720 || tries >= 2000) break;
