@@ -3227,8 +3227,11 @@ TEST(GeodesicLayoutRun, LinesCrossingAHeldHipBesideItsHeldCornerAreEachTheirOwnW
 // node (0.11 % to 0.22 % over its way); of three lines, the one crossing the
 // other two at the hip nodes nearest their lines over the faces was tested
 // for the node it shares with the one through its crossing with the other,
-// and came out 0.47 % over its way. Roofs of 12 and 16 squares, the hips
-// held in DISP_Z and in DISP_X DISP_Y.
+// and came out 0.47 % over its way; of three lines, two coming into a hip
+// node at a small angle and crossing there, the one laid first took the
+// nodes between them and the other crossed the hip before at the node next
+// to its way's (1.75 % over it). Roofs of 12 and 16 squares, the hips held
+// in DISP_Z and in DISP_X DISP_Y.
 TEST(GeodesicLayoutRun, LinesWhoseWaysShareAHipNodeCrossThereAndAreEachTheirOwnWay) {
     const std::vector<RoofLines> lines = {
         {12, {roof_Line(0, 4, 12, 1), roof_Line(0, 2, 12, 7)}, "", 4},
@@ -3237,6 +3240,7 @@ TEST(GeodesicLayoutRun, LinesWhoseWaysShareAHipNodeCrossThereAndAreEachTheirOwnW
         {12, {roof_Line(0, 4, 12, 1), roof_Line(0, 2, 12, 7), roof_Line(7, 0, 2, 12)}, "", 7},
         {16, {roof_Line(0, 14, 16, 9), roof_Line(0, 10, 16, 11), roof_Line(11, 0, 12, 16)}, "", 7},
         {16, {roof_Line(0, 8, 16, 7), roof_Line(0, 9, 16, 5), roof_Line(15, 0, 3, 16)}, "", 7},
+        {12, {roof_Line(0, 8, 12, 7), roof_Line(0, 1, 12, 11), roof_Line(2, 0, 9, 12)}, "", 7},
     };
     for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
         for (const RoofLines& c : lines)
