@@ -3290,6 +3290,41 @@ TEST(GeodesicLayoutRun, LinesCrossingAHeldHipBesideItsHeldCornerAreEachTheirOwnW
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
 }
 
+// Lines over the roof whose own shortest ways through hip nodes pass the
+// same hip node, and cross there: two lines from the left rim to the right,
+// alone or with a line from the bottom rim to the top that crosses both
+// near that node. Each is its own shortest way over the faces through hip
+// nodes (over_Roof at the nodes of its roof, one line at a time) within
+// 0.1 %, no shorter than the faces' way; the run warns of a line's excess
+// over that way within 0.01 points of a per cent, or the line is within
+// 0.01 % of it; 1 + lines + crossings Parts; one length (1e-6) in every
+// listing. Two lines coming into the hip node from one slope at a small
+// angle to each other were given edges there by the angles alone, one of
+// them its edge ahead on the slope it comes from: it found no route through
+// the node, the pair crossed beside it, and that line took the next hip
+// node (0.11 % to 0.22 % over its way); of three lines, the one crossing the
+// other two at the hip nodes nearest their lines over the faces was tested
+// for the node it shares with the one through its crossing with the other,
+// and came out 0.47 % over its way; of three lines, two coming into a hip
+// node at a small angle and crossing there, the one laid first took the
+// nodes between them and the other crossed the hip before at the node next
+// to its way's (1.75 % over it). Roofs of 12 and 16 squares, the hips held
+// in DISP_Z and in DISP_X DISP_Y.
+TEST(GeodesicLayoutRun, LinesWhoseWaysShareAHipNodeCrossThereAndAreEachTheirOwnWay) {
+    const std::vector<RoofLines> lines = {
+        {12, {roof_Line(0, 4, 12, 1), roof_Line(0, 2, 12, 7)}, "", 4},
+        {12, {roof_Line(0, 4, 12, 3), roof_Line(0, 8, 12, 2)}, "", 4},
+        {12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10)}, "", 4},
+        {12, {roof_Line(0, 4, 12, 1), roof_Line(0, 2, 12, 7), roof_Line(7, 0, 2, 12)}, "", 7},
+        {16, {roof_Line(0, 14, 16, 9), roof_Line(0, 10, 16, 11), roof_Line(11, 0, 12, 16)}, "", 7},
+        {16, {roof_Line(0, 8, 16, 7), roof_Line(0, 9, 16, 5), roof_Line(15, 0, 3, 16)}, "", 7},
+        {12, {roof_Line(0, 8, 12, 7), roof_Line(0, 1, 12, 11), roof_Line(2, 0, 9, 12)}, "", 7},
+    };
+    for (const char* held : {" DISP_Z", " DISP_X DISP_Y"})
+        for (const RoofLines& c : lines)
+            expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, held}, c.regions);
+}
+
 // Lines from the left slope of the roof to the right whose shortest way
 // through hip nodes crosses a hip at a node beside the one nearest the line
 // straightened over the faces: each comes within 0.1 % of that way, alike in

@@ -2661,10 +2661,35 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
             rays.push_back({angle(into), k, lower ? 1 : 0});
         }
         std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) { return a.angle < b.angle; });
+        // A line that crosses a held ridge at the node (its two edges along
+        // the ridge there part the ring in two, and its rays back and ahead
+        // lie one in each part) takes each ray's edge on the ray's side of
+        // the ridge. By the angles alone, two lines crossing the ridge there
+        // at a small angle to each other may swap sides: on a roof of 12 x 12
+        // squares a line was given the edge ahead on the slope it comes from
+        // and the edge back on the slope it goes to, found no route through
+        // the hip node of its shortest way, shared with the other line, and
+        // crossed the other beside it, 0.22 % longer.
+        std::map<size_t, std::pair<double, double>> ridge_Arms;  // line -> the angles of the ridge's edges
+        for (size_t k : group) {
+            std::vector<double> arms;
+            for (const Node* end : ring)
+                if (across_Ridge(k, node, end)) arms.push_back(angle(minus(coords_Of(end), x)));
+            if (arms.size() == 2) ridge_Arms[k] = {std::min(arms[0], arms[1]), std::max(arms[0], arms[1])};
+        }
+        const auto inside_Arms = [](const std::pair<double, double>& arms, double a) {
+            return a > arms.first && a < arms.second;
+        };
+        for (auto it = ridge_Arms.begin(); it != ridge_Arms.end();) {
+            std::vector<bool> sides;
+            for (const Ray& ray : rays)
+                if (ray.line == it->first) sides.push_back(inside_Arms(it->second, ray.angle));
+            it = sides.size() == 2 && sides[0] != sides[1] ? std::next(it) : ridge_Arms.erase(it);
+        }
         // What a ray costs on an edge: the angle between them; none where
         // the edge's end is held or another line's end, where the edge is
-        // one of a held ridge that the line crosses, or for a given line
-        // not its own edge.
+        // one of a held ridge that the line crosses, on the other side of
+        // such a ridge (above), or for a given line not its own edge.
         const auto cost = [&](const Ray& ray, const Node* end) {
             const size_t k = ray.line;
             const std::vector<Node*>& path = line_Nodes[k];
@@ -2677,6 +2702,10 @@ GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& cr
             }
             const bool own = end == path.front() || end == path.back();
             if (((fixed(end) || ends.count(end)) && !own) || across_Ridge(k, node, end)) return -1.0;
+            const auto arms = ridge_Arms.find(k);
+            if (arms != ridge_Arms.end() &&
+                inside_Arms(arms->second, ray.angle) != inside_Arms(arms->second, angle(minus(coords_Of(end), x))))
+                return -1.0;
             return std::fabs(std::remainder(ray.angle - angle(minus(coords_Of(end), x)), 2.0 * M_PI));
         };
         // The ring's edges in order taken by the rays in order, starting
@@ -4226,15 +4255,35 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             return best;
         };
         bool moved = false;
+        // (A crossing on a ridge its nodes slide along, as a level ridge
+        // held in DISP_Z, stays where it is.)
+        const auto tested = [&](const std::pair<const Placement*, Node*>& entry) {
+            const size_t k = entry.first->k, l = entry.first->l;
+            Node* node = entry.second;
+            return crossed_At.at(node).size() == 2 && k < static_cast<size_t>(computed) &&
+                   l < static_cast<size_t>(computed) && !(ridge_Of.count(node) && !stuck_On_Ridge(held, node)) &&
+                   over_Ridges(k) && over_Ridges(l);
+        };
+        // The crossings at ridge nodes that cannot slide, yet to be tested:
+        // a line laid alone is not laid through them (below).
+        std::set<const Node*> untested;
+        for (const auto& entry : placed)
+            if (stuck_On_Ridge(held, entry.second) && tested(entry)) untested.insert(entry.second);
         for (auto& entry : placed) {
             Node* node = entry.second;
             const size_t k = entry.first->k, l = entry.first->l;
-            // (A crossing on a ridge its nodes slide along, as a level ridge
-            // held in DISP_Z, stays where it is.)
-            if (crossed_At.at(node).size() != 2 || k >= static_cast<size_t>(computed) ||
-                l >= static_cast<size_t>(computed) || (ridge_Of.count(node) && !stuck_On_Ridge(held, node)) ||
-                !over_Ridges(k) || !over_Ridges(l))
-                continue;
+            untested.erase(node);
+            if (!tested(entry)) continue;
+            // Left out as well are the line's crossings with other lines at
+            // ridge nodes that cannot slide, yet to be tested: laid through
+            // one, a line passes the ridge where that crossing was put by the
+            // lines straightened over the faces, not by its own way (on a roof
+            // of 16 x 16 squares, of three lines the one crossing the other
+            // two at the hip nodes nearest their lines over the faces was laid
+            // through the one crossing to test the other, missed the hip node
+            // its way shares with the other line, and came out 0.47 % longer
+            // than its way through hip nodes). Those tested stay: the line
+            // passes them as laid in the end.
             std::array<std::vector<Node*>, 2> alone;
             GroupCrossings none;
             std::swap(groups, none);
@@ -4242,7 +4291,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const size_t line = a == 0 ? k : l;
                 const std::vector<std::pair<double, Node*>> kept = waypoints[line];
                 auto& w = waypoints[line];
-                w.erase(std::remove_if(w.begin(), w.end(), [node](const auto& x) { return x.second == node; }),
+                w.erase(std::remove_if(w.begin(), w.end(),
+                                       [&](const auto& x) {
+                                           return x.second == node || untested.count(x.second);
+                                       }),
                         w.end());
                 alone[a] = lay(line, {});
                 waypoints[line] = kept;
@@ -4522,6 +4574,34 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::set<const Node*> paired;
         std::vector<std::vector<Node*>> pinched_Laid;
         bool pinched_Near = false;
+        // The lines laid that pass held ridges at other nodes that cannot
+        // slide than laid first would (laid after another line, a line may
+        // find the way through the ridge nodes of its own shortest way taken
+        // and go round by the next hip node). Where the lines laid pinch a
+        // crossing, the orders are tried on for lines that each keep to
+        // their own ridge nodes, and the first laying with the fewest lines
+        // off them goes on to the second pass: of three lines on a roof of
+        // 12 x 12 squares, two coming into a hip node at a small angle and
+        // crossing there, the one laid first took the nodes between them,
+        // and the other crossed the hip before at the node next to the one
+        // of its way, 1.75 % longer.
+        std::map<size_t, std::vector<Node*>> own_Ridge_Nodes;
+        const auto ridge_Nodes_Of = [&](const std::vector<Node*>& path) {
+            std::vector<Node*> out;
+            for (Node* node : path)
+                if (stuck_On_Ridge(held, node)) out.push_back(node);
+            return out;
+        };
+        const auto off_Own_Ridge_Nodes = [&](const std::vector<std::vector<Node*>>& paths) {
+            size_t off = 0;
+            for (size_t k : rerouted) {
+                if (k >= paths.size()) continue;
+                if (!own_Ridge_Nodes.count(k)) own_Ridge_Nodes[k] = ridge_Nodes_Of(lay(k, {}));
+                if (ridge_Nodes_Of(paths[k]) != own_Ridge_Nodes[k]) ++off;
+            }
+            return off;
+        };
+        size_t pinched_Off = 0;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty()) break;
@@ -4566,10 +4646,17 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     if (pinched.empty() && kept_Near) return;
                     if (pinched.empty() && far_Laid.empty()) far_Laid = line_Nodes;
                     if (!pinched.empty() && pass == 0) {
-                        paired = pinched;
-                        pinched_Laid = line_Nodes;
-                        pinched_Near = kept_Near;
-                        break;
+                        const std::vector<std::vector<Node*>> laid_Now = line_Nodes;
+                        line_Nodes = before;  // each line laid first, from its traced path
+                        const size_t off = ridge_Nodes.empty() ? 0 : off_Own_Ridge_Nodes(laid_Now);
+                        line_Nodes = laid_Now;
+                        if (pinched_Laid.empty() || off < pinched_Off) {
+                            paired = pinched;
+                            pinched_Laid = laid_Now;
+                            pinched_Near = kept_Near;
+                            pinched_Off = off;
+                        }
+                        if (pinched_Off == 0) break;
                     }
                 }
                 if (attempt >= 720 || tries >= 2000) break;
