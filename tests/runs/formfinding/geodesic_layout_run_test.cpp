@@ -3186,10 +3186,11 @@ TEST(GeodesicLayoutRun, ALineOverTheApexKeepsItsOwnWayWhereOtherLinesCrossIt) {
 
 // Three lines beside the apex, two from the left rim to the right (one
 // straight over the apex) crossing at a hip node, the third up the slopes
-// crossing the one over the apex at the hip node both their ways pass: the
-// line up the slopes is its own shortest way over the faces through hip
-// nodes (over_Roof at the nodes of its roof) within 0.1 %; every listing
-// ends with 0, cuts 7 Parts and gives each line one length (1e-6). Where
+// crossing the one over the apex at the hip node both their ways pass: each
+// line is its own shortest way over the faces through hip nodes (over_Roof
+// at the nodes of its roof, one line at a time) within 0.1 %, its excess
+// over the faces' shortest way told within 0.01 points of a per cent; every
+// listing ends with 0, cuts 7 Parts and gives each line one length (1e-6). Where
 // the first two found no routes crossing at their hip node, that crossing
 // was moved, and the third line's crossing at its hip node with it (the
 // choices of crossing nodes were tried by their distance from where the
@@ -3197,36 +3198,15 @@ TEST(GeodesicLayoutRun, ALineOverTheApexKeepsItsOwnWayWhereOtherLinesCrossIt) {
 // off its way, 1.05 % longer. Roof of 12 squares, hips held in DISP_Z and
 // in DISP_X DISP_Y, the first line at two slopes.
 TEST(GeodesicLayoutRun, ALineUpTheSlopesKeepsItsHipNodeCrossingWhenAnotherCrossingIsMoved) {
-    struct Case {
-        RoofLines roof;
-        size_t kept;  // the line checked against its way, as given
-    };
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
-    const std::vector<Case> cases = {
-        {{12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7}, 2},
-        {{12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, xy, 7}, 2},
-        {{12, {roof_Line(0, 3, 12, 3), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7}, 2},
+    const std::vector<RoofLines> cases = {
+        {12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7},
+        {12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, xy, 7},
+        {12, {roof_Line(0, 3, 12, 3), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7},
     };
-    for (const Case& c : cases) {
-        const LineModel m{Surface::roof, c.roof.n, c.roof.lines, Cut::own, c.roof.held};
-        const Grid g = line_Grid(m);
-        const LineEnds& ends = c.roof.lines[c.kept];
-        const double way = over_Roof(g.at(ends[0][0], ends[0][1]), g.at(ends[1][0], ends[1][1]), m.n);
-        std::vector<double> first;
-        for (int which = 0; which < 4; ++which) {
-            SCOPED_TRACE("roof, hips held in" + m.hips_Held + ", lines" + ends_Named(m.lines) + " " +
-                         kListings[which]);
-            const std::vector<LineEnds> lines = listing(m.lines, which);
-            const RunResult r = run_Lines(m, lines);
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
-            ASSERT_EQ(lengths.size(), lines.size());
-            const size_t k = which & 2 ? lines.size() - 1 - c.kept : c.kept;
-            EXPECT_NEAR(lengths[k], way, 1e-3 * way) << "line " << c.kept + 1 << " against its way through hip nodes";
-            expect_Like_First_Listing(lengths, r, c.roof.regions, which, first);
-        }
-    }
+    for (const RoofLines& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
 }
 
 // Three lines over the roof, two from its left rim to its right and one
