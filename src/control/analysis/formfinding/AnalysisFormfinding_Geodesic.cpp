@@ -1266,6 +1266,8 @@ bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node)
     return true;
 }
 
+bool on_Rim(const Node* node);
+
 // Whether a line's course (the plane through `a` along `chord` whose unit
 // normal is `side`) crosses, between its ends, an edge from `node` to a
 // neighbour held in every direction as `node` is (a post beside the held
@@ -1275,10 +1277,16 @@ bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node)
 // beside it, the steps drew its nodes into the gap between the post and
 // the rim, the triangles there collapsed, and the line kept 3.6 % over its
 // helix (a quarter cylinder of 12 squares, a post one column in).
-bool course_Crosses_Held_Edge(const Node* node, const Point& a, const Point& chord, const Point& side,
-                              const std::map<const Node*, Held>& held) {
+// Where the neighbour is a rim node between the line's ends, each an edge
+// from it, and the way over it is no longer than the way through the post,
+// the line keeps to the rim: round a held corner, the post beside it (its
+// two rim edges as long as the two to the post; it cuts nothing off).
+bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* upper, const Point& a,
+                              const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
     const double chord_Square = dot(chord, chord);
     const Point x = coords_Of(node);
+    const Point b = {a[0] + chord[0], a[1] + chord[1], a[2] + chord[2]};
+    const double via_Post = distance(a, x) + distance(x, b);
     const double d = dot(minus(x, a), side);
     for (Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes()) {
         if (next == node) continue;
@@ -1291,7 +1299,12 @@ bool course_Crosses_Held_Edge(const Node* node, const Point& a, const Point& cho
         const double t = d / (d - e);
         const Point at = {x[0] + t * (y[0] - x[0]), x[1] + t * (y[1] - x[1]), x[2] + t * (y[2] - x[2])};
         const double s = dot(minus(at, a), chord) / chord_Square;
-        if (s > 1e-9 && s < 1.0 - 1e-9) return true;
+        if (!(s > 1e-9 && s < 1.0 - 1e-9)) continue;
+        const std::vector<Node*>& around = next->get_Neighbour_Nodes();
+        const bool between_Ends = std::find(around.begin(), around.end(), lower) != around.end() &&
+                                  std::find(around.begin(), around.end(), upper) != around.end();
+        if (between_Ends && on_Rim(next) && distance(a, y) + distance(y, b) <= via_Post * (1.0 + 1e-9)) continue;
+        return true;
     }
     return false;
 }
@@ -1374,7 +1387,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
         const double off = dot(minus(x, a), side), edge = edges / count;
-        if (alone_Fully_Held(held, node) && course_Crosses_Held_Edge(node, a, chord, side, held)) {
+        if (alone_Fully_Held(held, node) && course_Crosses_Held_Edge(node, lower, upper, a, chord, side, held)) {
             stops.push_back({s, node});
             continue;
         }
@@ -5934,9 +5947,13 @@ void AnalysisFormfinding::warn_Lines_Through_Posts() {
         std::vector<std::string> posts, beside;
         for (size_t i = 1; i + 1 < anchored.size(); ++i) {
             const size_t j = anchored[i];
+            // Only where a node held in every direction lies inside the bend
+            // (the edge to it crossed by the line's course): a post laid on
+            // the line because its course passes within a quarter of an edge
+            // costs the line next to nothing, and its held nodes are told.
             std::vector<const Node*> inside;
             const double t = bend_Angle(path[j], path[j - 1], path[j + 1], inside);
-            if (!(t >= 0.0) || t >= M_PI) continue;
+            if (!(t >= 0.0) || t >= M_PI || inside.empty()) continue;
             const double a = run(anchored[i - 1], j), b = run(j, anchored[i + 1]);
             const double flat = std::sqrt(std::max(0.0, a * a + b * b - 2.0 * a * b * std::cos(t)));
             excess += std::max(0.0, a + b - flat);
@@ -5945,12 +5962,10 @@ void AnalysisFormfinding::warn_Lines_Through_Posts() {
         }
         if (!(length > 0.0) || posts.empty() || excess <= 1e-4 * (length - excess)) continue;
         const bool one = posts.size() == 1;
-        const std::string between =
-            beside.empty() ? std::string()
-                           : ", which would pass between " + std::string(one ? "it" : "them") + " and the node" +
-                                 (beside.size() == 1 ? " " : "s ") + listed(beside) +
-                                 " held in every direction beside " + (one ? "it" : "them") +
-                                 ", where no line over the mesh's edges can cross";
+        const std::string between = ", which would pass between " + std::string(one ? "it" : "them") + " and the node" +
+                                    (beside.size() == 1 ? " " : "s ") + listed(beside) +
+                                    " held in every direction beside " + (one ? "it" : "them") +
+                                    ", where no line over the mesh's edges can cross";
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
         rWarning("Geodesic line %i runs through node%s %s, held in every direction, which cannot slide: the line is "
                  "%.3f %% longer than its geodesic%s.",
