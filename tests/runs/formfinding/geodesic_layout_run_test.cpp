@@ -4255,3 +4255,89 @@ TEST(GeodesicLayoutRun, AHelixThroughANodeHeldInEveryDirectionRunsThroughIt) {
             }
         }
 }
+
+// A node held in DISP_X DISP_Y DISP_Z inside the quarter cylinder beside its
+// held rim (one row or column in), and a line whose helix passes between the
+// two: it crosses an edge from the node to a rim node, both held, which no
+// line over the mesh's edges gets across. The shortest the line can be runs
+// through the node: unrolled, the straight lines from its ends to the node.
+// Left beside the node, the line was drawn into the gap, the triangles there
+// collapsed, and it kept 3.6 % over its helix, unwarned; another came out
+// 5.9 % or 4.8 % over by the end written first. Each run, from either end:
+// exit 0, the line within 0.1 % of the way through the node, told "x %
+// longer than its geodesic" with x within 0.01 points of that way's excess
+// over the helix, alike both ways (1e-6), the Parts of its ends. The own
+// axis: nodes held so one to three rows in beside a helix that crosses no
+// held edge; that line is its helix (within 0.01 % above, as
+// expect_Geodesic) and is told nothing of the node.
+TEST(GeodesicLayoutRun, ALineWhoseHelixPassesBetweenAHeldNodeAndTheRimRunsThroughTheNode) {
+    struct Case {
+        int n;
+        Cut cut;
+        LineEnds line;
+        Node2 post;
+        bool between;  // the helix passes between the node and the rim
+    };
+    const std::vector<Case> cases = {
+        {12, Cut::along, {{{0, 8}, {2, 4}}}, {1, 7}, true},
+        {12, Cut::across, {{{10, 1}, {12, 8}}}, {11, 7}, true},
+        {12, Cut::along, {{{0, 9}, {9, 6}}}, {1, 9}, true},
+        {12, Cut::own, {{{2, 12}, {6, 2}}}, {2, 11}, true},
+        {12, Cut::across, {{{8, 12}, {4, 5}}}, {8, 11}, true},
+        {24, Cut::alternating, {{{13, 0}, {10, 9}}}, {13, 1}, true},
+        {24, Cut::alternating, {{{9, 0}, {22, 24}}}, {9, 1}, true},
+        {24, Cut::across, {{{3, 0}, {24, 4}}}, {5, 1}, true},
+        {24, Cut::along, {{{0, 21}, {14, 15}}}, {1, 21}, true},
+        {36, Cut::alternating, {{{36, 15}, {17, 3}}}, {35, 15}, true},
+        {36, Cut::along, {{{35, 36}, {11, 27}}}, {34, 35}, true},
+        {12, Cut::across, {{{0, 2}, {8, 5}}}, {2, 3}, false},
+        {12, Cut::own, {{{3, 1}, {8, 6}}}, {3, 2}, false},
+        {24, Cut::own, {{{0, 5}, {16, 9}}}, {2, 5}, false},
+        {36, Cut::across, {{{10, 0}, {14, 36}}}, {11, 2}, false},
+    };
+    const auto on_Rim = [](int n, const Node2& p) { return p[0] == 0 || p[1] == 0 || p[0] == n || p[1] == n; };
+    for (const Case& c : cases) {
+        LineModel m{Surface::cylinder, c.n, {c.line}, c.cut};
+        m.held = {c.post};
+        // The cylinder unrolled: R 1, a quarter round, height 1.
+        const auto flat = [&](const Node2& p) {
+            return std::array<double, 2>{M_PI / 2.0 * p[0] / c.n, static_cast<double>(p[1]) / c.n};
+        };
+        const auto apart = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
+            return std::hypot(q[0] - p[0], q[1] - p[1]);
+        };
+        const double helix = apart(flat(c.line[0]), flat(c.line[1]));
+        const double through = apart(flat(c.line[0]), flat(c.post)) + apart(flat(c.post), flat(c.line[1]));
+        const size_t regions = on_Rim(c.n, c.line[0]) && on_Rim(c.n, c.line[1]) ? 2 : 1;
+        std::vector<double> first;
+        for (int which = 0; which < 2; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("cylinder " + std::to_string(c.n) + ", cut " + std::to_string(static_cast<int>(c.cut)) +
+                         ", node (" + std::to_string(c.post[0]) + ", " + std::to_string(c.post[1]) + ") held, line" +
+                         ends_Named(lines) + " " + kListings[which]);
+            [&] {
+                const RunResult r = run_Lines(m, lines);
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                EXPECT_FALSE(in_Err(r, "has collapsed")) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                expect_Like_First_Listing(lengths, r, regions, which, first);
+                const std::string told = "Geodesic line 1 runs through node ";
+                const size_t at = r.out_err.find(told);
+                if (!c.between) {
+                    expect_Geodesic(m, lines[0], lengths[0]);
+                    EXPECT_EQ(at, std::string::npos) << r.out_err;
+                    return;
+                }
+                EXPECT_NEAR(lengths[0] / through, 1.0, 1e-3) << "through the node " << through;
+                ASSERT_NE(at, std::string::npos) << r.out_err;
+                const std::string longer = "the line is ";
+                const size_t figure = r.out_err.find(longer, at);
+                ASSERT_NE(figure, std::string::npos) << r.out_err;
+                const double x = std::stod(r.out_err.substr(figure + longer.size()));
+                EXPECT_NEAR(x, 100.0 * (through / helix - 1.0), 0.01) << r.out_err;
+                EXPECT_NE(r.out_err.find("% longer than its geodesic", figure), std::string::npos) << r.out_err;
+            }();
+        }
+    }
+}

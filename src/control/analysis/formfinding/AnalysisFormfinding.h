@@ -130,6 +130,10 @@ public:
     // their holds keep from sliding along the ridge, where crossing
     // elsewhere on the ridge would shorten it notably: by how much.
     void warn_Lines_Held_On_Ridges();
+    // A warning for every optimized line that runs through inner nodes held
+    // in every direction and bends there: by how much it is longer than its
+    // geodesic, which would pass them.
+    void warn_Lines_Through_Posts();
     // A warning for every two lines given node by node whose paths run along
     // the same edges: they keep their nodes, so both are held there by the
     // sum of their pulls and bend there.

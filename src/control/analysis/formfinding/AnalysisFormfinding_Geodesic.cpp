@@ -266,6 +266,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
         rInfo("%s", kRule69.c_str());
     }
     warn_Lines_Held_On_Ridges();
+    warn_Lines_Through_Posts();
 
     rInfo(" ");
     rInfo(" ");
@@ -1265,6 +1266,49 @@ bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node)
     return true;
 }
 
+bool on_Rim(const Node* node);
+
+// Whether a line's course (the plane through `a` along `chord` whose unit
+// normal is `side`) crosses, between its ends, an edge from `node` to a
+// neighbour held in every direction as `node` is (a post beside the held
+// rim): no line over the mesh gets across such an edge, which the steps
+// cannot move. The line then runs through the post and bends there (the
+// shortest it can be: round the post's far side it would be longer); left
+// beside it, the steps drew its nodes into the gap between the post and
+// the rim, the triangles there collapsed, and the line kept 3.6 % over its
+// helix (a quarter cylinder of 12 squares, a post one column in).
+// Where the neighbour is a rim node between the line's ends, each an edge
+// from it, and the way over it is no longer than the way through the post,
+// the line keeps to the rim: round a held corner, the post beside it (its
+// two rim edges as long as the two to the post; it cuts nothing off).
+bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* upper, const Point& a,
+                              const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
+    const double chord_Square = dot(chord, chord);
+    const Point x = coords_Of(node);
+    const Point b = {a[0] + chord[0], a[1] + chord[1], a[2] + chord[2]};
+    const double via_Post = distance(a, x) + distance(x, b);
+    const double d = dot(minus(x, a), side);
+    for (Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes()) {
+        if (next == node) continue;
+        auto it = held.find(next);
+        if (it == held.end() || it->second.rank() < 3) continue;
+        const Point y = coords_Of(next);
+        const double e = dot(minus(y, a), side);
+        if (d * e > 0.0 || d == e) continue;
+        // Where the edge meets the course's plane, along the chord.
+        const double t = d / (d - e);
+        const Point at = {x[0] + t * (y[0] - x[0]), x[1] + t * (y[1] - x[1]), x[2] + t * (y[2] - x[2])};
+        const double s = dot(minus(at, a), chord) / chord_Square;
+        if (!(s > 1e-9 && s < 1.0 - 1e-9)) continue;
+        const std::vector<Node*>& around = next->get_Neighbour_Nodes();
+        const bool between_Ends = std::find(around.begin(), around.end(), lower) != around.end() &&
+                                  std::find(around.begin(), around.end(), upper) != around.end();
+        if (between_Ends && on_Rim(next) && distance(a, y) + distance(y, b) <= via_Post * (1.0 + 1e-9)) continue;
+        return true;
+    }
+    return false;
+}
+
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
 // mean edge length there. Such a node beside the path cannot get out of the
@@ -1343,6 +1387,10 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
         const double off = dot(minus(x, a), side), edge = edges / count;
+        if (alone_Fully_Held(held, node) && course_Crosses_Held_Edge(node, lower, upper, a, chord, side, held)) {
+            stops.push_back({s, node});
+            continue;
+        }
         // A node whose holds leave it no way across the course along the
         // surface (held in DISP_X DISP_Y at a sphere cap's top) stays where
         // it is: a line through it runs off its course by the node's offset
@@ -5938,6 +5986,121 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
                  "than it would be crossing %s where it is shortest.",
                  k + 1, one ? "a held ridge" : "held ridges", one ? "" : "s", listed(names).c_str(), one ? "it" : "them",
                  100.0 * told / (length - told), one ? "it" : "them");
+    }
+}
+
+// A line that runs through an inner node held in every direction (a post)
+// bends there and cannot be shortened past it: laid on the post where its
+// course crosses an edge from the post to a node held so (see
+// course_Crosses_Held_Edge), or where the course passes the post within a
+// quarter of an edge. Its geodesic would pass the post inside the bend. The
+// runs from the post back to the node held before it (an end or another
+// post) and on to the one after it are straight over the faces, a and b
+// long, and the faces inside the bend make the angle t at the post: laid
+// flat, the way that does not touch the post is sqrt(a^2 + b^2 - 2 a b
+// cos t) long (exact where the surface unrolls, as a cylinder does). What
+// the posts add over that is told where it passes a ten-thousandth of the
+// line, as the held ridges' excess is.
+void AnalysisFormfinding::warn_Lines_Through_Posts() {
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    if (held.empty()) return;
+    const auto fixed = [&held](const Node* node) {
+        auto it = held.find(node);
+        return it != held.end() && it->second.rank() >= 3;
+    };
+    // The angle at `post` over its triangles from its neighbour `from` round
+    // to `to` on the side where it is smaller; `inside`: the neighbours held
+    // in every direction strictly between (the edges to them inside it).
+    const auto bend_Angle = [&fixed](Node* post, Node* from, Node* to, std::vector<const Node*>& inside) {
+        std::vector<std::array<Node*, 2>> faces;  // the other two corners of each triangle at the post
+        for (ElementBasis* element : post->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            const std::vector<Node*>& corners = element->get_Nodes();
+            if (corners.size() != 3) continue;
+            std::array<Node*, 2> other{};
+            int n = 0;
+            for (Node* c : corners)
+                if (c != post && n < 2) other[static_cast<size_t>(n++)] = c;
+            if (n == 2) faces.push_back(other);
+        }
+        const Point x = position_Key0(post);
+        const auto angle = [&x](Node* p, Node* q) {
+            const Point u = minus(position_Key0(p), x), v = minus(position_Key0(q), x);
+            const double l = std::sqrt(dot(u, u) * dot(v, v));
+            return l > 0.0 ? std::acos(std::max(-1.0, std::min(1.0, dot(u, v) / l))) : 0.0;
+        };
+        double best = -1.0;
+        for (size_t first = 0; first < faces.size(); ++first) {
+            if (faces[first][0] != from && faces[first][1] != from) continue;
+            std::vector<bool> used(faces.size(), false);
+            std::vector<const Node*> between;
+            double sum = 0.0;
+            Node* at = from;
+            size_t face = first;
+            bool reached = false;
+            for (size_t step = 0; step < faces.size(); ++step) {
+                used[face] = true;
+                Node* next = faces[face][0] == at ? faces[face][1] : faces[face][0];
+                sum += angle(at, next);
+                if (next == to) {
+                    reached = true;
+                    break;
+                }
+                if (fixed(next)) between.push_back(next);
+                at = next;
+                face = faces.size();
+                for (size_t f = 0; f < faces.size(); ++f)
+                    if (!used[f] && (faces[f][0] == at || faces[f][1] == at)) face = f;
+                if (face == faces.size()) break;
+            }
+            if (reached && (best < 0.0 || sum < best)) {
+                best = sum;
+                inside = between;
+            }
+        }
+        return best;
+    };
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        if (path.size() < 3) continue;
+        std::vector<size_t> anchored = {0};
+        for (size_t j = 1; j + 1 < path.size(); ++j)
+            if (fixed(path[j]) && !on_Rim(path[j])) anchored.push_back(j);
+        if (anchored.size() < 2) continue;
+        anchored.push_back(path.size() - 1);
+        const auto run = [&path](size_t from, size_t to) {
+            double sum = 0.0;
+            for (size_t m = from + 1; m <= to; ++m) sum += distance(position_Key0(path[m - 1]), position_Key0(path[m]));
+            return sum;
+        };
+        const double length = run(0, path.size() - 1);
+        double excess = 0.0;
+        std::vector<std::string> posts, beside;
+        for (size_t i = 1; i + 1 < anchored.size(); ++i) {
+            const size_t j = anchored[i];
+            // Only where a node held in every direction lies inside the bend
+            // (the edge to it crossed by the line's course): a post laid on
+            // the line because its course passes within a quarter of an edge
+            // costs the line next to nothing, and its held nodes are told.
+            std::vector<const Node*> inside;
+            const double t = bend_Angle(path[j], path[j - 1], path[j + 1], inside);
+            if (!(t >= 0.0) || t >= M_PI || inside.empty()) continue;
+            const double a = run(anchored[i - 1], j), b = run(j, anchored[i + 1]);
+            const double flat = std::sqrt(std::max(0.0, a * a + b * b - 2.0 * a * b * std::cos(t)));
+            excess += std::max(0.0, a + b - flat);
+            posts.push_back(std::to_string(path[j]->get_ID()));
+            for (const Node* n : inside) beside.push_back(std::to_string(n->get_ID()));
+        }
+        if (!(length > 0.0) || posts.empty() || excess <= 1e-4 * (length - excess)) continue;
+        const bool one = posts.size() == 1;
+        const std::string between = ", which would pass between " + std::string(one ? "it" : "them") + " and the node" +
+                                    (beside.size() == 1 ? " " : "s ") + listed(beside) +
+                                    " held in every direction beside " + (one ? "it" : "them") +
+                                    ", where no line over the mesh's edges can cross";
+        rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        rWarning("Geodesic line %i runs through node%s %s, held in every direction, which cannot slide: the line is "
+                 "%.3f %% longer than its geodesic%s.",
+                 k + 1, one ? "" : "s", listed(posts).c_str(), 100.0 * excess / (length - excess), between.c_str());
     }
 }
 
