@@ -2831,16 +2831,12 @@ void sort_Nearest(std::vector<T>& items, double tie, const Far& far, const Place
 
 namespace {
 
-// Whether a node held in some axes is a node of a held ridge that cannot
-// slide along it: the ridge runs on through one or two nodes beside it, and
-// slopes against the node's holds by kSlopeAgainstHolds or more towards
-// each (a roof's hip held in DISP_Z; a level ridge held in DISP_Z slides).
-// Where three arms or more meet (a roof's apex) it is no such node.
-bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
+// Whether a node held in some axes (not all) slides along none of the held
+// edges from it to the nodes `ridge`: each slopes against its holds by
+// kSlopeAgainstHolds or more.
+bool slides_Along_None(const std::map<const Node*, Held>& held, const Node* node, const std::vector<Node*>& ridge) {
     const auto holds = held.find(node);
     if (holds == held.end() || !partly_Held(held, node)) return false;
-    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
-    if (ridge.empty() || ridge.size() > 2) return false;
     const Point x = coords_Of(node);
     for (const Node* next : ridge) {
         const Point t = minus(coords_Of(next), x);
@@ -2852,23 +2848,24 @@ bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
     return true;
 }
 
+// Whether a node held in some axes is a node of a held ridge that cannot
+// slide along it: the ridge runs on through one or two nodes beside it, and
+// slopes against the node's holds by kSlopeAgainstHolds or more towards
+// each (a roof's hip held in DISP_Z; a level ridge held in DISP_Z slides).
+// Where three arms or more meet (a roof's apex) it is no such node.
+bool stuck_On_Ridge(const std::map<const Node*, Held>& held, const Node* node) {
+    if (!partly_Held(held, node)) return false;
+    const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
+    return !ridge.empty() && ridge.size() <= 2 && slides_Along_None(held, node, ridge);
+}
+
 // Whether a node held in some axes is where three held ridges or more meet
 // and it slides along none of them (a roof's apex): a line through it
 // cannot slide there, it stays on the node.
 bool stuck_At_Peak(const std::map<const Node*, Held>& held, const Node* node) {
-    const auto holds = held.find(node);
-    if (holds == held.end() || !partly_Held(held, node)) return false;
+    if (!partly_Held(held, node)) return false;
     const std::vector<Node*> ridge = partly_Held_Neighbours(held, node);
-    if (ridge.size() < 3) return false;
-    const Point x = coords_Of(node);
-    for (const Node* next : ridge) {
-        const Point t = minus(coords_Of(next), x);
-        const double length = std::sqrt(dot(t, t));
-        if (!(length > 0.0) ||
-            holds->second.blocked({t[0] / length, t[1] / length, t[2] / length}) < kSlopeAgainstHolds)
-            return false;
-    }
-    return true;
+    return ridge.size() >= 3 && slides_Along_None(held, node, ridge);
 }
 
 // The node of a held ridge, within an edge and a half of `at`, that two
