@@ -4310,6 +4310,7 @@ TEST(GeodesicLayoutRun, ALineWhoseHelixPassesBetweenAHeldNodeAndTheRimRunsThroug
         const double through = apart(flat(c.line[0]), flat(c.post)) + apart(flat(c.post), flat(c.line[1]));
         const size_t regions = on_Rim(c.n, c.line[0]) && on_Rim(c.n, c.line[1]) ? 2 : 1;
         std::vector<double> first;
+        std::string first_Told;  // the warning as the first listing gives it
         for (int which = 0; which < 2; ++which) {
             const std::vector<LineEnds> lines = listing(m.lines, which);
             SCOPED_TRACE("cylinder " + std::to_string(c.n) + ", cut " + std::to_string(static_cast<int>(c.cut)) +
@@ -4337,6 +4338,12 @@ TEST(GeodesicLayoutRun, ALineWhoseHelixPassesBetweenAHeldNodeAndTheRimRunsThroug
                 const double x = std::stod(r.out_err.substr(figure + longer.size()));
                 EXPECT_NEAR(x, 100.0 * (through / helix - 1.0), 0.01) << r.out_err;
                 EXPECT_NE(r.out_err.find("% longer than its geodesic", figure), std::string::npos) << r.out_err;
+                const std::string whole = r.out_err.substr(at, r.out_err.find('\n', at) - at);
+                if (which == 0) {
+                    first_Told = whole;
+                } else {
+                    EXPECT_EQ(whole, first_Told) << "the warning alike from either end";
+                }
             }();
         }
     }

@@ -6072,7 +6072,9 @@ void AnalysisFormfinding::warn_Lines_Through_Posts() {
         };
         const double length = run(0, path.size() - 1);
         double excess = 0.0;
-        std::vector<std::string> posts, beside;
+        // The nodes by their IDs, so that the warning reads alike whichever
+        // end of the line is given first.
+        std::set<int> post_Ids, beside_Ids;
         for (size_t i = 1; i + 1 < anchored.size(); ++i) {
             const size_t j = anchored[i];
             // Only where a node held in every direction lies inside the bend
@@ -6085,9 +6087,12 @@ void AnalysisFormfinding::warn_Lines_Through_Posts() {
             const double a = run(anchored[i - 1], j), b = run(j, anchored[i + 1]);
             const double flat = std::sqrt(std::max(0.0, a * a + b * b - 2.0 * a * b * std::cos(t)));
             excess += std::max(0.0, a + b - flat);
-            posts.push_back(std::to_string(path[j]->get_ID()));
-            for (const Node* n : inside) beside.push_back(std::to_string(n->get_ID()));
+            post_Ids.insert(path[j]->get_ID());
+            for (const Node* n : inside) beside_Ids.insert(n->get_ID());
         }
+        std::vector<std::string> posts, beside;
+        for (int id : post_Ids) posts.push_back(std::to_string(id));
+        for (int id : beside_Ids) beside.push_back(std::to_string(id));
         if (!(length > 0.0) || posts.empty() || excess <= 1e-4 * (length - excess)) continue;
         const bool one = posts.size() == 1;
         const std::string between = ", which would pass between " + std::string(one ? "it" : "them") + " and the node" +
