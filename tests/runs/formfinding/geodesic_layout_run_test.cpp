@@ -3111,6 +3111,44 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
                                             c.figure);
 }
 
+// Two lines about parallel (within 15 degrees) over the roof, close beside
+// each other where they cross at a hip node their ways through hip nodes
+// both pass, each then crossing the other hip at a node of its own: each is
+// its own shortest way over the faces through hip nodes (over_Roof at the
+// nodes of its roof, one line at a time) within 0.1 %, never shorter than
+// the shortest way over the faces; the run warns of a line's excess over
+// that way within 0.01 points of a per cent, or the line is within 0.01 %
+// of it; four Parts; one length (1e-6) in every listing. Laid through the
+// shared hip node by the route nearest its line straightened over the
+// faces, the line laid first took the nodes beside the other's way out of
+// that node, and the other crossed the next hip at the node beside the apex:
+// 2.5 % over its way on 12 squares, 1.7 % to 2.2 % on 16. Roofs of 12 and 16
+// squares, hips held in DISP_Z and in DISP_X DISP_Y, each pair with its
+// mirror image. And a pair at 27 degrees on 24 squares crossing at a free
+// node on one slope, where the two ways meet: laid by the routes nearest
+// their lines straightened over the faces, the line up the slope crossed
+// its hip at the node beside its way's, 0.2 % over that way.
+TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCrossingsOfTheHips) {
+    struct Case {
+        int n;
+        std::array<LineEnds, 2> lines;
+        const char* held;
+    };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {12, {{{{{0, 11}, {12, 1}}}, {{{10, 0}, {1, 12}}}}}, z},
+        {12, {{{{{0, 1}, {12, 11}}}, {{{1, 0}, {10, 12}}}}}, xy},
+        {16, {{{{{0, 1}, {16, 15}}}, {{{2, 0}, {13, 16}}}}}, z},
+        {16, {{{{{0, 15}, {16, 1}}}, {{{14, 0}, {3, 16}}}}}, xy},
+        {16, {{{{{0, 1}, {16, 15}}}, {{{2, 0}, {14, 16}}}}}, xy},
+        {16, {{{{{0, 15}, {16, 1}}}, {{{15, 0}, {3, 16}}}}}, z},
+        {24, {{{{{0, 9}, {24, 20}}}, {{{4, 0}, {23, 24}}}}}, xy},
+    };
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
+}
+
 // Two lines over the roof crossing on or beside the apex's slopes, one of
 // them passing over or next to the apex: each is its own shortest way over
 // the faces through hip nodes (over_Roof at the nodes of its roof, one line

@@ -4326,6 +4326,51 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                             shared = x;
                 }
             }
+            // Where the two laid alone cross at a ridge node both pass, each
+            // keeps its own crossings of the other held ridges as well: laid
+            // through the shared node by the route nearest its line
+            // straightened over the faces, the one laid first may take the
+            // nodes beside the other's way out of that node and leave it no
+            // way to its own crossing of the next ridge but a node beside
+            // the apex (on a roof of 12 x 12 squares two lines about
+            // parallel crossing at a hip node, the one up the slope came out
+            // 2.5 % longer than its way through hip nodes). Through those
+            // crossings the lines are laid in the order that lets both by.
+            // So does a pair crossing at a free node where the two ways meet
+            // (within an edge and a half of it), two ways that keep an edge
+            // and a half or more off any node where three held ridges meet (a
+            // line straight over the roof's apex goes round it by either
+            // side alike, and the one laid alone is not its only way): laid
+            // by the routes nearest their lines straightened over the faces,
+            // a line crossed a hip at the node beside its way's (on a roof of
+            // 16 x 16 squares the line from (3, 0) to (12, 16), crossed on the
+            // slope below its way's hip node, came out 0.43 % longer than
+            // that way).
+            Node* const at = shared ? shared : node;
+            bool own_Crossings = shared && stuck_On_Ridge(held, shared);
+            if (!own_Crossings && !partly(at) && way[0].size() == alone[0].size() &&
+                way[1].size() == alone[1].size()) {
+                const Meeting met = meeting_Of(way[0], way[1]);
+                own_Crossings = met.apart >= 0.0 && met.apart < 0.1 * edge &&
+                                distance(met.at, coords_Of(at)) <= 1.5 * edge;
+                for (const Node* x : ridge_Nodes)
+                    if (own_Crossings && held_Neighbours(x).size() > 2)
+                        own_Crossings = off_Polyline(coords_Of(x), way[0]) >= 1.5 * edge &&
+                                        off_Polyline(coords_Of(x), way[1]) >= 1.5 * edge;
+            }
+            if (own_Crossings)
+                for (int a = 0; a < 2; ++a) {
+                    const size_t line = a == 0 ? k : l;
+                    auto& w = waypoints[line];
+                    for (size_t j = 1; j + 1 < alone[a].size(); ++j) {
+                        Node* x = alone[a][j];
+                        if (x == shared || x == node || ends.count(x) || crossed_At.count(x) ||
+                            !stuck_On_Ridge(held, x) ||
+                            std::any_of(w.begin(), w.end(), [x](const auto& p) { return p.second == x; }))
+                            continue;
+                        w.push_back({arc_Of(coords_Of(x), straight.at(line)), x});
+                    }
+                }
             if (!shared || shared == node) continue;
             crossed_At.erase(node);
             ridge_Crossings.erase(node);
