@@ -3189,6 +3189,46 @@ TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHi
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
 }
 
+// Two lines over the roof of 24 x 24 squares, each passing within two
+// squares of the apex, crossing beside it: each is its own shortest way over
+// the faces through hip nodes (over_Roof at the nodes of its roof, one line
+// at a time) within 0.1 %, never shorter than the shortest way over the
+// faces; the run warns of a line's excess over that way within 0.01 points
+// of a per cent, or the line is within 0.01 %; four Parts; one length (1e-6)
+// in every listing. A line passing the apex crosses the second hip, on its
+// shortest way through hip nodes, a node farther out than the node nearest
+// its line straightened over the faces: (0, 14)-(24, 9), crossed on the left
+// slope by (6, 0)-(17, 24), keeps its own crossing (15, 9) of the hip, 1.03
+// edges off its line. Laid through it, the route nearest the line touched
+// the hip at (14, 10) first; laid again off that node it was dropped for
+// passing a hip node more than an edge off its line, the crossing it had to
+// pass. The pair found no route and stayed as traced, over the far slope:
+// 1.4 % and 0.7 % over their ways. The lines run about across each other
+// (cutting the hips near the apex) and about parallel (crossing at or
+// beside a hip node), hips held in DISP_Z and in DISP_X DISP_Y.
+TEST(GeodesicLayoutRun, TwoLinesPassingTheApexKeepTheirOwnHipCrossingsAnEdgeOffTheirLines) {
+    struct Case {
+        int n;
+        std::array<LineEnds, 2> lines;
+        const char* held;
+    };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {24, {{{{{0, 14}, {24, 9}}}, {{{6, 0}, {17, 24}}}}}, xy},
+        {24, {{{{{0, 15}, {24, 10}}}, {{{8, 0}, {17, 24}}}}}, z},
+        {24, {{{{{0, 16}, {24, 7}}}, {{{9, 0}, {14, 24}}}}}, xy},
+        {24, {{{{{0, 11}, {24, 14}}}, {{{4, 0}, {19, 24}}}}}, z},
+        {24, {{{{{0, 14}, {24, 11}}}, {{{18, 0}, {5, 24}}}}}, z},
+        {24, {{{{{0, 18}, {24, 5}}}, {{{10, 0}, {15, 24}}}}}, xy},
+        {24, {{{{{0, 9}, {24, 16}}}, {{{13, 0}, {13, 24}}}}}, z},
+        {24, {{{{{0, 22}, {24, 1}}}, {{{21, 0}, {2, 24}}}}}, z},
+        {24, {{{{{0, 3}, {24, 21}}}, {{{1, 0}, {22, 24}}}}}, xy},
+    };
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
+}
+
 // Three lines over the roof, two from its left rim to its right and one
 // from its bottom rim to its top: each is its own shortest way over the
 // faces through hip nodes (over_Roof at the nodes of its roof, one line at

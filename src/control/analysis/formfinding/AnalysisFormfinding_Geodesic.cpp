@@ -3908,7 +3908,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // times, and taken where it passes the ridge within an edge of the
         // line alone: the next route may reach a crossing node on the ridge
         // from the line's own side, where the nearest came round the
-        // triangle beside it.
+        // triangle beside it. A stop on the ridge counts as within, however
+        // far off: it is the line's to pass, not the route's choice. A line
+        // beside the roof's apex keeps its own crossing of the second hip,
+        // on its shortest way through hip nodes a node farther out than the
+        // line (on 24 x 24 squares 1.03 edges off it); the route nearest the
+        // line touched the hip a node short of it, the one laid off that node
+        // was dropped for passing the crossing, and the pair stayed as traced
+        // over the far slope, 1.4 % longer than its ways.
         std::unordered_set<const Node*> off_Route = blocked;
         for (int again = 0; again < 3 && !path.empty() && !sound(k, path); ++again) {
             for (const Node* node : path)
@@ -3916,7 +3923,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             for (Node* stop : stops) off_Route.erase(stop);
             path = laid(off_Route);
             if (std::any_of(path.begin(), path.end(), [&](const Node* node) {
-                    return ridge_Of.count(node) && off_Polyline(coords_Of(node), line) > edge;
+                    return ridge_Of.count(node) && off_Polyline(coords_Of(node), line) > edge &&
+                           std::find(stops.begin(), stops.end(), node) == stops.end();
                 }))
                 path.clear();
         }
