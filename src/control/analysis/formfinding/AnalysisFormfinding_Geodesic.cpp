@@ -4366,6 +4366,17 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                         own_Crossings = off_Polyline(coords_Of(x), way[0]) >= 1.5 * edge &&
                                         off_Polyline(coords_Of(x), way[1]) >= 1.5 * edge;
             }
+            // Only a pair that crosses no other line: each laid alone runs
+            // through its crossings with the others as placed now, and the
+            // pairs after may move them; a way so laid keeps nodes the
+            // other lines, rerouted to their moved crossings, take (on a roof
+            // of 16 x 16 squares three lines crossing within two edges of a
+            // hip node, one kept the hip node its way passes beside its
+            // crossing with the third line, the second line laid to its moved
+            // crossing with the third ran through that node, and the run was
+            // refused as finding no route).
+            for (const auto& [x, lines] : crossed_At)
+                if (x != node && (lines.count(k) || lines.count(l))) own_Crossings = false;
             if (own_Crossings)
                 for (int a = 0; a < 2; ++a) {
                     const size_t line = a == 0 ? k : l;
