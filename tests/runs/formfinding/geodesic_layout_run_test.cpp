@@ -3199,10 +3199,10 @@ TEST(GeodesicLayoutRun, TwoLinesCrossingBesideTheApexAreEachTheirOwnWayThroughHi
 // shortest way through hip nodes, a node farther out than the node nearest
 // its line straightened over the faces: (0, 14)-(24, 9), crossed on the left
 // slope by (6, 0)-(17, 24), keeps its own crossing (15, 9) of the hip, 1.03
-// edges off its line. Laid through it, the route nearest the line touched
-// the hip at (14, 10) first; laid again off that node it was dropped for
-// passing a hip node more than an edge off its line, the crossing it had to
-// pass. The pair found no route and stayed as traced, over the far slope:
+// edges off its line (and its mirror image). Laid through it, the route
+// nearest the line touched the hip at (14, 10) first; laid again off that
+// node it was dropped for passing a hip node more than an edge off its line,
+// the crossing it had to pass. The pair found no route and stayed as traced, over the far slope:
 // 1.4 % and 0.7 % over their ways. The lines run about across each other
 // (cutting the hips near the apex) and about parallel (crossing at or
 // beside a hip node), hips held in DISP_Z and in DISP_X DISP_Y.
@@ -3216,6 +3216,7 @@ TEST(GeodesicLayoutRun, TwoLinesPassingTheApexKeepTheirOwnHipCrossingsAnEdgeOffT
     const char* const xy = " DISP_X DISP_Y";
     const std::vector<Case> cases = {
         {24, {{{{{0, 14}, {24, 9}}}, {{{6, 0}, {17, 24}}}}}, xy},
+        {24, {{{{{0, 10}, {24, 15}}}, {{{17, 0}, {6, 24}}}}}, xy},
         {24, {{{{{0, 15}, {24, 10}}}, {{{8, 0}, {17, 24}}}}}, z},
         {24, {{{{{0, 16}, {24, 7}}}, {{{9, 0}, {14, 24}}}}}, xy},
         {24, {{{{{0, 11}, {24, 14}}}, {{{4, 0}, {19, 24}}}}}, z},
