@@ -3230,6 +3230,35 @@ TEST(GeodesicLayoutRun, TwoLinesPassingTheApexKeepTheirOwnHipCrossingsAnEdgeOffT
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
 }
 
+// Two long lines over the roof of 24 x 24 squares, each over two slopes,
+// crossing at a free node on the slope both pass: each is its own shortest
+// way over the faces through hip nodes (over_Roof at the nodes of its roof,
+// one line at a time) within 0.1 %, never shorter than the shortest way over
+// the faces; the run tells a line's excess over that way within 0.01 points
+// of a per cent, or the line is within 0.01 %; four Parts; one length (1e-6)
+// in every listing. Kept to its way's two hip nodes, the line from the left
+// edge to the right one was laid by the route nearest its line straightened
+// over the faces, which crosses the second hip three nodes farther out: past
+// its hip node the route ran along the hip and touched it again, the route
+// was taken for meeting the hips too often, and the pair stayed as traced,
+// 0.9 % to 6.2 % over their ways. Pairs that held, and hips held in DISP_Z
+// and in DISP_X DISP_Y.
+TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
+    struct Case {
+        std::array<LineEnds, 2> lines;
+        const char* held;
+    };
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<Case> cases = {
+        {{{{{{0, 8}, {24, 20}}}, {{{10, 0}, {2, 24}}}}}, z},  {{{{{{0, 8}, {24, 20}}}, {{{10, 0}, {2, 24}}}}}, xy},
+        {{{{{{0, 8}, {24, 20}}}, {{{12, 0}, {4, 24}}}}}, z},  {{{{{{0, 6}, {24, 20}}}, {{{9, 0}, {3, 24}}}}}, xy},
+        {{{{{{0, 5}, {24, 19}}}, {{{8, 0}, {2, 24}}}}}, z},   {{{{{{0, 20}, {24, 8}}}, {{{2, 0}, {10, 24}}}}}, xy},
+    };
+    for (const Case& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, 24, {c.lines[0], c.lines[1]}, Cut::own, c.held}, 4);
+}
+
 // Three lines over the roof, two from its left rim to its right and one
 // from its bottom rim to its top: each is its own shortest way over the
 // faces through hip nodes (over_Roof at the nodes of its roof, one line at

@@ -3928,6 +3928,23 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 }))
                 path.clear();
         }
+        // A line given stops on a held ridge (its own crossings of the ridges
+        // kept) that found no sound route is laid once more off every ridge
+        // node but its stops: the route nearest the line straightened over
+        // the faces may hug a ridge past its last stop there, where that line
+        // crosses the ridge farther on, and touch it again (on a roof of
+        // 24 x 24 squares a long line over two slopes, kept to its way's hip
+        // nodes, touched the second hip three nodes past its stop and stayed
+        // as traced, 2.2 % longer than its way). The ridges are chains of
+        // edges, so that route crosses them at the stops alone.
+        if ((path.empty() || !sound(k, path)) &&
+            std::any_of(stops.begin() + 1, stops.end() - 1, [&](const Node* s) { return ridge_Of.count(s) > 0; })) {
+            std::unordered_set<const Node*> off_Ridges = blocked;
+            for (const Node* node : ridge_Nodes) off_Ridges.insert(node);
+            for (Node* stop : stops) off_Ridges.erase(stop);
+            std::vector<Node*> at_Stops = laid(off_Ridges);
+            if (!at_Stops.empty() && sound(k, at_Stops)) path = std::move(at_Stops);
+        }
         if (!path.empty() && !sound(k, path)) path.clear();
         // The nodes where the path crosses a held ridge (but the stops) stay
         // there as the line slides: the node nearest the line is not always
@@ -4377,6 +4394,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // refused as finding no route).
             for (const auto& [x, lines] : crossed_At)
                 if (x != node && (lines.count(k) || lines.count(l))) own_Crossings = false;
+            std::vector<Node*> own_Stops;  // the crossings so kept
             if (own_Crossings)
                 for (int a = 0; a < 2; ++a) {
                     const size_t line = a == 0 ? k : l;
@@ -4388,9 +4406,45 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                             std::any_of(w.begin(), w.end(), [x](const auto& p) { return p.second == x; }))
                             continue;
                         w.push_back({arc_Of(coords_Of(x), straight.at(line)), x});
+                        own_Stops.push_back(x);
                     }
                 }
-            if (!shared || shared == node) continue;
+            // Kept only where the two lines can be laid through them, one
+            // after the other in either order: where the lines cross within
+            // a triangle of a ridge between their own crossings of it, the
+            // first laid leaves the other no way from the crossing to its
+            // ridge node but over the ridge beside it (on a roof of 24 x 24
+            // squares two lines crossing beside a hip, each a node or two
+            // from its own hip node, found no route and stayed as traced,
+            // one 2.7 % longer than its way). Only a pair crossing at a node
+            // off the ridges: the edges of a crossing at a ridge node are
+            // placed once every pair has its node, so the lines cannot be
+            // laid through it yet.
+            const auto drop_Own_Unless_Laid = [&]() {
+                if (own_Stops.empty() || ridge_Of.count(shared ? shared : node)) return;
+                for (const std::array<size_t, 2> order : {std::array<size_t, 2>{k, l}, std::array<size_t, 2>{l, k}}) {
+                    const std::vector<Node*> first = lay(order[0], {});
+                    if (first.empty()) continue;
+                    std::vector<Node*> traced = first;
+                    std::swap(traced, line_Nodes[order[0]]);
+                    const bool second = !lay(order[1], {order[0]}).empty();
+                    std::swap(traced, line_Nodes[order[0]]);
+                    if (second) return;
+                }
+                for (size_t line : {k, l}) {
+                    auto& w = waypoints[line];
+                    w.erase(std::remove_if(w.begin(), w.end(),
+                                           [&](const auto& p) {
+                                               return std::find(own_Stops.begin(), own_Stops.end(), p.second) !=
+                                                      own_Stops.end();
+                                           }),
+                            w.end());
+                }
+            };
+            if (!shared || shared == node) {
+                drop_Own_Unless_Laid();
+                continue;
+            }
             crossed_At.erase(node);
             ridge_Crossings.erase(node);
             crossed_At[shared] = {k, l};
@@ -4400,6 +4454,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             entry.second = shared;
             if (ridge_Of.count(shared)) ridge_Crossings.insert(shared);
             moved = true;
+            drop_Own_Unless_Laid();
         }
         if (moved) {
             groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
