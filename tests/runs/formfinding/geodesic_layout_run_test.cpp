@@ -3111,6 +3111,39 @@ TEST(GeodesicLayoutRun, TwoLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodesWhe
                                             c.figure);
 }
 
+// Two lines about parallel (within 15 degrees) over the roof, close beside
+// each other where they cross at a hip node their ways through hip nodes
+// both pass, each then crossing the other hip at a node of its own: each is
+// its own shortest way over the faces through hip nodes (over_Roof at the
+// nodes of its roof, one line at a time) within 0.1 %, never shorter than
+// the shortest way over the faces; the run warns of a line's excess over
+// that way within 0.01 points of a per cent, or the line is within 0.01 %
+// of it; four Parts; one length (1e-6) in every listing. Laid through the
+// shared hip node by the route nearest its line straightened over the
+// faces, the line laid first took the nodes beside the other's way out of
+// that node, and the other crossed the next hip at the node beside the apex:
+// 2.5 % over its way on 12 squares, 1.7 % to 2.2 % on 16. Roofs of 12 and 16
+// squares, hips held in DISP_Z and in DISP_X DISP_Y, each pair with its
+// mirror image. And a pair at 27 degrees on 24 squares crossing at a free
+// node on one slope, where the two ways meet: laid by the routes nearest
+// their lines straightened over the faces, the line up the slope crossed
+// its hip at the node beside its way's, 0.2 % over that way.
+TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCrossingsOfTheHips) {
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<RoofLines> cases = {
+        {12, {roof_Line(0, 11, 12, 1), roof_Line(10, 0, 1, 12)}, z, 4},
+        {12, {roof_Line(0, 1, 12, 11), roof_Line(1, 0, 10, 12)}, xy, 4},
+        {16, {roof_Line(0, 1, 16, 15), roof_Line(2, 0, 13, 16)}, z, 4},
+        {16, {roof_Line(0, 15, 16, 1), roof_Line(14, 0, 3, 16)}, xy, 4},
+        {16, {roof_Line(0, 1, 16, 15), roof_Line(2, 0, 14, 16)}, xy, 4},
+        {16, {roof_Line(0, 15, 16, 1), roof_Line(15, 0, 3, 16)}, z, 4},
+        {24, {roof_Line(0, 9, 24, 20), roof_Line(4, 0, 23, 24)}, xy, 4},
+    };
+    for (const RoofLines& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
 // Two lines over the roof crossing on or beside the apex's slopes, one of
 // them passing over or next to the apex: each is its own shortest way over
 // the faces through hip nodes (over_Roof at the nodes of its roof, one line
@@ -3204,6 +3237,70 @@ TEST(GeodesicLayoutRun, ALineUpTheSlopesKeepsItsHipNodeCrossingWhenAnotherCrossi
         {12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7},
         {12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, xy, 7},
         {12, {roof_Line(0, 3, 12, 3), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7},
+    };
+    for (const RoofLines& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
+// Two lines over the roof of 24 x 24 squares, each passing within two
+// squares of the apex, crossing beside it: each is its own shortest way over
+// the faces through hip nodes (over_Roof at the nodes of its roof, one line
+// at a time) within 0.1 %, never shorter than the shortest way over the
+// faces; the run warns of a line's excess over that way within 0.01 points
+// of a per cent, or the line is within 0.01 %; four Parts; one length (1e-6)
+// in every listing. A line passing the apex crosses the second hip, on its
+// shortest way through hip nodes, a node farther out than the node nearest
+// its line straightened over the faces: (0, 14)-(24, 9), crossed on the left
+// slope by (6, 0)-(17, 24), keeps its own crossing (15, 9) of the hip, 1.03
+// edges off its line (and its mirror image). Laid through it, the route
+// nearest the line touched the hip at (14, 10) first; laid again off that
+// node it was dropped for passing a hip node more than an edge off its line,
+// the crossing it had to pass. The pair found no route and stayed as traced, over the far slope:
+// 1.4 % and 0.7 % over their ways. The lines run about across each other
+// (cutting the hips near the apex) and about parallel (crossing at or
+// beside a hip node), hips held in DISP_Z and in DISP_X DISP_Y.
+TEST(GeodesicLayoutRun, TwoLinesPassingTheApexKeepTheirOwnHipCrossingsAnEdgeOffTheirLines) {
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<RoofLines> cases = {
+        {24, {roof_Line(0, 14, 24, 9), roof_Line(6, 0, 17, 24)}, xy, 4},
+        {24, {roof_Line(0, 10, 24, 15), roof_Line(17, 0, 6, 24)}, xy, 4},
+        {24, {roof_Line(0, 15, 24, 10), roof_Line(8, 0, 17, 24)}, z, 4},
+        {24, {roof_Line(0, 16, 24, 7), roof_Line(9, 0, 14, 24)}, xy, 4},
+        {24, {roof_Line(0, 11, 24, 14), roof_Line(4, 0, 19, 24)}, z, 4},
+        {24, {roof_Line(0, 14, 24, 11), roof_Line(18, 0, 5, 24)}, z, 4},
+        {24, {roof_Line(0, 18, 24, 5), roof_Line(10, 0, 15, 24)}, xy, 4},
+        {24, {roof_Line(0, 9, 24, 16), roof_Line(13, 0, 13, 24)}, z, 4},
+        {24, {roof_Line(0, 22, 24, 1), roof_Line(21, 0, 2, 24)}, z, 4},
+        {24, {roof_Line(0, 3, 24, 21), roof_Line(1, 0, 22, 24)}, xy, 4},
+    };
+    for (const RoofLines& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
+// Two long lines over the roof of 24 x 24 squares, each over two slopes,
+// crossing at a free node on the slope both pass: each is its own shortest
+// way over the faces through hip nodes (over_Roof at the nodes of its roof,
+// one line at a time) within 0.1 %, never shorter than the shortest way over
+// the faces; the run tells a line's excess over that way within 0.01 points
+// of a per cent, or the line is within 0.01 %; four Parts; one length (1e-6)
+// in every listing. Kept to its way's two hip nodes, the line from the left
+// edge to the right one was laid by the route nearest its line straightened
+// over the faces, which crosses the second hip three nodes farther out: past
+// its hip node the route ran along the hip and touched it again, the route
+// was taken for meeting the hips too often, and the pair stayed as traced,
+// 0.9 % to 6.2 % over their ways. Pairs that held, and hips held in DISP_Z
+// and in DISP_X DISP_Y.
+TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<RoofLines> cases = {
+        {24, {roof_Line(0, 8, 24, 20), roof_Line(10, 0, 2, 24)}, z, 4},
+        {24, {roof_Line(0, 8, 24, 20), roof_Line(10, 0, 2, 24)}, xy, 4},
+        {24, {roof_Line(0, 8, 24, 20), roof_Line(12, 0, 4, 24)}, z, 4},
+        {24, {roof_Line(0, 6, 24, 20), roof_Line(9, 0, 3, 24)}, xy, 4},
+        {24, {roof_Line(0, 5, 24, 19), roof_Line(8, 0, 2, 24)}, z, 4},
+        {24, {roof_Line(0, 20, 24, 8), roof_Line(2, 0, 10, 24)}, xy, 4},
     };
     for (const RoofLines& c : cases)
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);

@@ -4010,7 +4010,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // times, and taken where it passes the ridge within an edge of the
         // line alone: the next route may reach a crossing node on the ridge
         // from the line's own side, where the nearest came round the
-        // triangle beside it.
+        // triangle beside it. A stop on the ridge counts as within, however
+        // far off: it is the line's to pass, not the route's choice. A line
+        // beside the roof's apex keeps its own crossing of the second hip,
+        // on its shortest way through hip nodes a node farther out than the
+        // line (on 24 x 24 squares 1.03 edges off it); the route nearest the
+        // line touched the hip a node short of it, the one laid off that node
+        // was dropped for passing the crossing, and the pair stayed as traced
+        // over the far slope, 1.4 % longer than its ways.
         std::unordered_set<const Node*> off_Route = blocked;
         for (int again = 0; again < 3 && !path.empty() && !sound(k, path); ++again) {
             for (const Node* node : path)
@@ -4018,9 +4025,27 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             for (Node* stop : stops) off_Route.erase(stop);
             path = laid(off_Route);
             if (std::any_of(path.begin(), path.end(), [&](const Node* node) {
-                    return ridge_Of.count(node) && off_Polyline(coords_Of(node), line) > edge;
+                    return ridge_Of.count(node) && off_Polyline(coords_Of(node), line) > edge &&
+                           std::find(stops.begin(), stops.end(), node) == stops.end();
                 }))
                 path.clear();
+        }
+        // A line given stops on a held ridge (its own crossings of the ridges
+        // kept) that found no sound route is laid once more off every ridge
+        // node but its stops: the route nearest the line straightened over
+        // the faces may hug a ridge past its last stop there, where that line
+        // crosses the ridge farther on, and touch it again (on a roof of
+        // 24 x 24 squares a long line over two slopes, kept to its way's hip
+        // nodes, touched the second hip three nodes past its stop and stayed
+        // as traced, 2.2 % longer than its way). The ridges are chains of
+        // edges, so that route crosses them at the stops alone.
+        if ((path.empty() || !sound(k, path)) &&
+            std::any_of(stops.begin() + 1, stops.end() - 1, [&](const Node* s) { return ridge_Of.count(s) > 0; })) {
+            std::unordered_set<const Node*> off_Ridges = blocked;
+            for (const Node* node : ridge_Nodes) off_Ridges.insert(node);
+            for (Node* stop : stops) off_Ridges.erase(stop);
+            std::vector<Node*> at_Stops = laid(off_Ridges);
+            if (!at_Stops.empty() && sound(k, at_Stops)) path = std::move(at_Stops);
         }
         if (!path.empty() && !sound(k, path)) path.clear();
         // The nodes where the path crosses a held ridge (but the stops) stay
@@ -4457,7 +4482,100 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                             shared = x;
                 }
             }
-            if (!shared || shared == node) continue;
+            // Where the two laid alone cross at a ridge node both pass, each
+            // keeps its own crossings of the other held ridges as well: laid
+            // through the shared node by the route nearest its line
+            // straightened over the faces, the one laid first may take the
+            // nodes beside the other's way out of that node and leave it no
+            // way to its own crossing of the next ridge but a node beside
+            // the apex (on a roof of 12 x 12 squares two lines about
+            // parallel crossing at a hip node, the one up the slope came out
+            // 2.5 % longer than its way through hip nodes). Through those
+            // crossings the lines are laid in the order that lets both by.
+            // So does a pair crossing at a free node where the two ways meet
+            // (within an edge and a half of it), two ways that keep an edge
+            // and a half or more off any node where three held ridges meet (a
+            // line straight over the roof's apex goes round it by either
+            // side alike, and the one laid alone is not its only way): laid
+            // by the routes nearest their lines straightened over the faces,
+            // a line crossed a hip at the node beside its way's (on a roof of
+            // 16 x 16 squares the line from (3, 0) to (12, 16), crossed on the
+            // slope below its way's hip node, came out 0.43 % longer than
+            // that way).
+            Node* const at = shared ? shared : node;
+            bool own_Crossings = shared && stuck_On_Ridge(held, shared);
+            if (!own_Crossings && !partly(at) && way[0].size() == alone[0].size() &&
+                way[1].size() == alone[1].size()) {
+                const Meeting met = meeting_Of(way[0], way[1]);
+                own_Crossings = met.apart >= 0.0 && met.apart < 0.1 * edge &&
+                                distance(met.at, coords_Of(at)) <= 1.5 * edge;
+                for (const Node* x : ridge_Nodes)
+                    if (own_Crossings && held_Neighbours(x).size() > 2)
+                        own_Crossings = off_Polyline(coords_Of(x), way[0]) >= 1.5 * edge &&
+                                        off_Polyline(coords_Of(x), way[1]) >= 1.5 * edge;
+            }
+            // Only a pair that crosses no other line: each laid alone runs
+            // through its crossings with the others as placed now, and the
+            // pairs after may move them; a way so laid keeps nodes the
+            // other lines, rerouted to their moved crossings, take (on a roof
+            // of 16 x 16 squares three lines crossing within two edges of a
+            // hip node, one kept the hip node its way passes beside its
+            // crossing with the third line, the second line laid to its moved
+            // crossing with the third ran through that node, and the run was
+            // refused as finding no route).
+            for (const auto& [x, lines] : crossed_At)
+                if (x != node && (lines.count(k) || lines.count(l))) own_Crossings = false;
+            std::vector<Node*> own_Stops;  // the crossings so kept
+            if (own_Crossings)
+                for (int a = 0; a < 2; ++a) {
+                    const size_t line = a == 0 ? k : l;
+                    auto& w = waypoints[line];
+                    for (size_t j = 1; j + 1 < alone[a].size(); ++j) {
+                        Node* x = alone[a][j];
+                        if (x == shared || x == node || ends.count(x) || crossed_At.count(x) ||
+                            !stuck_On_Ridge(held, x) ||
+                            std::any_of(w.begin(), w.end(), [x](const auto& p) { return p.second == x; }))
+                            continue;
+                        w.push_back({arc_Of(coords_Of(x), straight.at(line)), x});
+                        own_Stops.push_back(x);
+                    }
+                }
+            // Kept only where the two lines can be laid through them, one
+            // after the other in either order: where the lines cross within
+            // a triangle of a ridge between their own crossings of it, the
+            // first laid leaves the other no way from the crossing to its
+            // ridge node but over the ridge beside it (on a roof of 24 x 24
+            // squares two lines crossing beside a hip, each a node or two
+            // from its own hip node, found no route and stayed as traced,
+            // one 2.7 % longer than its way). Only a pair crossing at a node
+            // off the ridges: the edges of a crossing at a ridge node are
+            // placed once every pair has its node, so the lines cannot be
+            // laid through it yet.
+            const auto drop_Own_Unless_Laid = [&]() {
+                if (own_Stops.empty() || ridge_Of.count(shared ? shared : node)) return;
+                for (const std::array<size_t, 2> order : {std::array<size_t, 2>{k, l}, std::array<size_t, 2>{l, k}}) {
+                    const std::vector<Node*> first = lay(order[0], {});
+                    if (first.empty()) continue;
+                    std::vector<Node*> traced = first;
+                    std::swap(traced, line_Nodes[order[0]]);
+                    const bool second = !lay(order[1], {order[0]}).empty();
+                    std::swap(traced, line_Nodes[order[0]]);
+                    if (second) return;
+                }
+                for (size_t line : {k, l}) {
+                    auto& w = waypoints[line];
+                    w.erase(std::remove_if(w.begin(), w.end(),
+                                           [&](const auto& p) {
+                                               return std::find(own_Stops.begin(), own_Stops.end(), p.second) !=
+                                                      own_Stops.end();
+                                           }),
+                            w.end());
+                }
+            };
+            if (!shared || shared == node) {
+                drop_Own_Unless_Laid();
+                continue;
+            }
             crossed_At.erase(node);
             ridge_Crossings.erase(node);
             crossed_At[shared] = {k, l};
@@ -4467,6 +4585,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             entry.second = shared;
             if (ridge_Of.count(shared)) ridge_Crossings.insert(shared);
             moved = true;
+            drop_Own_Unless_Laid();
         }
         if (moved) {
             groups = place_Group_Crossings(crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
