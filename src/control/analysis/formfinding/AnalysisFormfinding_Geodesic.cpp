@@ -2393,6 +2393,43 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
         }
         return true;
     };
+    // A path traced along a held ridge (over two nodes of it or more, by
+    // the ridge's edges, coming from a slope and leaving to a slope) crosses
+    // it once: the node in the middle of that run starts on the ridge, and
+    // those before and after it start on the chords from the path's nodes
+    // either side to it, on the slopes. Started on the ridge, the points of
+    // the run slid along it, drawn by their neighbours on it, and the chain
+    // drew together at one point of the ridge off the line's (on a roof of
+    // 24 x 24 squares a path along a hip over four nodes was straightened
+    // to cross it at the last of them, 2.5 edges from where the line
+    // crosses it, and the line laid nearest it kept below its way).
+    if (!folds.empty()) {
+        const auto fold_Edge = [&](const Point& a, const Point& b) {
+            return std::any_of(folds.begin(), folds.end(), [&](const Fold& f) {
+                return (f[0] == a && f[1] == b) || (f[0] == b && f[1] == a);
+            });
+        };
+        for (size_t j = 1; j + 1 < n;) {
+            size_t m = j;
+            while (m + 2 < n && fold_Edge(p[m], p[m + 1])) ++m;
+            bool run = m > j && !on_Fold(p[j - 1]) && !on_Fold(p[m + 1]);
+            for (size_t i = j; i <= m && run; ++i) run = !(stays && stays(path[i])) && !at_Junction(p[i]);
+            if (run) {
+                const size_t c = (j + m) / 2;
+                const Point before = p[j - 1], middle = p[c], after = p[m + 1];
+                for (size_t i = j; i <= m; ++i) {
+                    if (i == c) continue;
+                    const Point x = i < c ? on_Fold_At({before, middle}, static_cast<double>(i + 1 - j) /
+                                                                             static_cast<double>(c + 1 - j))
+                                          : on_Fold_At({middle, after},
+                                                       static_cast<double>(i - c) / static_cast<double>(m + 1 - c));
+                    const LineSurface::Nearest on = surface.nearest(x);
+                    if (on.distance >= 0.0) p[i] = on.point;
+                }
+            }
+            j = m + 1;
+        }
+    }
     if (!relax(p)) return p;
     // A chain drawn against a peak (points of it within an edge of the
     // peak) runs round it on the side the path was traced on, which may be
