@@ -4530,15 +4530,20 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // 2.5 % longer than its way through hip nodes). Through those
             // crossings the lines are laid in the order that lets both by.
             // So does a pair crossing at a free node where the two ways meet
-            // (within an edge and a half of it), two ways that keep an edge
-            // and a half or more off any node where three held ridges meet (a
-            // line straight over the roof's apex goes round it by either
-            // side alike, and the one laid alone is not its only way): laid
-            // by the routes nearest their lines straightened over the faces,
-            // a line crossed a hip at the node beside its way's (on a roof of
-            // 16 x 16 squares the line from (3, 0) to (12, 16), crossed on the
-            // slope below its way's hip node, came out 0.43 % longer than
-            // that way).
+            // (within an edge and a half of it): laid by the routes nearest
+            // their lines straightened over the faces, a line crossed a hip
+            // at the node beside its way's (on a roof of 16 x 16 squares the
+            // line from (3, 0) to (12, 16), crossed on the slope below its
+            // way's hip node, came out 0.43 % longer than that way). However
+            // near the apex the ways pass: laid through the free node alone,
+            // the line laid first may leave the other no way out of it but
+            // over the hip node beside it (on a roof of 16 x 16 squares two
+            // lines crossing beside a hip, both ways an edge from the apex,
+            // were kept off their own crossings for passing it within an
+            // edge and a half, and the line up the slopes came out 0.45 %
+            // longer than its way). Where neither order of the two lays both
+            // through their own crossings, they are dropped (see
+            // drop_Own_Unless_Laid).
             Node* const at = shared ? shared : node;
             bool own_Crossings = shared && stuck_On_Ridge(held, shared);
             if (!own_Crossings && !partly(at) && way[0].size() == alone[0].size() &&
@@ -4546,10 +4551,6 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 const Meeting met = meeting_Of(way[0], way[1]);
                 own_Crossings = met.apart >= 0.0 && met.apart < 0.1 * edge &&
                                 distance(met.at, coords_Of(at)) <= 1.5 * edge;
-                for (const Node* x : ridge_Nodes)
-                    if (own_Crossings && held_Neighbours(x).size() > 2)
-                        own_Crossings = off_Polyline(coords_Of(x), way[0]) >= 1.5 * edge &&
-                                        off_Polyline(coords_Of(x), way[1]) >= 1.5 * edge;
             }
             // Only a pair that crosses no other line: each laid alone runs
             // through its crossings with the others as placed now, and the
