@@ -3290,7 +3290,16 @@ TEST(GeodesicLayoutRun, TwoLinesPassingTheApexKeepTheirOwnHipCrossingsAnEdgeOffT
 // its hip node the route ran along the hip and touched it again, the route
 // was taken for meeting the hips too often, and the pair stayed as traced,
 // 0.9 % to 6.2 % over their ways. Pairs that held, and hips held in DISP_Z
-// and in DISP_X DISP_Y.
+// and in DISP_X DISP_Y. Two more faults took the second line of a pair to
+// the hip node beside its way's, 0.2 % to 0.45 % over its way: crossed at a
+// free node beside a hip, the first line laid left the second no way out of
+// that node but over the hip node next to it, where each line's own hip
+// crossings were not kept for a way passing within an edge and a half of
+// the apex (on 16 squares); and a traced path running along a hip over four
+// nodes was straightened to cross it at the last of them, so that the
+// route nearest that line kept off the other line's way (on 24 squares).
+// And on 16 squares the mirror image, about the diagonal, of a pair that
+// held (its path along a hip straightened so), 2.8 % and 3.6 % over its ways.
 TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
@@ -3301,6 +3310,10 @@ TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
         {24, {roof_Line(0, 6, 24, 20), roof_Line(9, 0, 3, 24)}, xy, 4},
         {24, {roof_Line(0, 5, 24, 19), roof_Line(8, 0, 2, 24)}, z, 4},
         {24, {roof_Line(0, 20, 24, 8), roof_Line(2, 0, 10, 24)}, xy, 4},
+        {16, {roof_Line(0, 10, 16, 7), roof_Line(13, 0, 2, 16)}, xy, 4},
+        {16, {roof_Line(0, 1, 16, 11), roof_Line(3, 0, 11, 16)}, z, 4},
+        {24, {roof_Line(0, 17, 24, 4), roof_Line(23, 0, 3, 24)}, z, 4},
+        {16, {roof_Line(0, 1, 16, 2), roof_Line(5, 0, 1, 16)}, z, 4},
     };
     for (const RoofLines& c : cases)
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
