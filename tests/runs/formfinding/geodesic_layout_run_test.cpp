@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -3317,6 +3318,81 @@ TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
     };
     for (const RoofLines& c : cases)
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
+// Two lines from the same rim of the roof to the opposite one: each is its
+// own shortest way over the faces through hip nodes (over_Roof at the nodes
+// of its roof, one line at a time) within 0.1 %, never shorter than the
+// faces' shortest way; the run tells a line's excess over that way within
+// 0.01 points of a per cent, or the line is within 0.01 %; 1 + 2 lines +
+// crossings Parts; one length (1e-6) in every listing.
+// - (0, 9)-(16, 8) and (0, 14)-(16, 9), hips held in DISP_Z, ending a node
+//   apart: both traced paths ran over the node beside both right ends; the
+//   second, laid anew for its hip crossings, found no way past the first's
+//   traced path, and the run was refused in every listing ("both run over
+//   node 169").
+// - (0, 1)-(12, 10) and (0, 11)-(12, 1), hips held in DISP_X DISP_Y,
+//   crossing beside the apex: laid in either order, the first left the other
+//   no way into their crossing node; both stayed as traced, the first over
+//   the hip node beside the held corner, 1.06 % over its way, told 1.067 %
+//   or 0.248 % by the listing (1.103 % over the faces' way).
+// The same pairs from the bottom rim to the top (their mirror images in the
+// diagonal i = j), and a pair on the roof of 24 squares.
+TEST(GeodesicLayoutRun, TwoLinesFromTheSameRimOfTheRoofAreEachTheirOwnWayThroughHipNodes) {
+    const char* const z = " DISP_Z";
+    const char* const xy = " DISP_X DISP_Y";
+    const std::vector<RoofLines> cases = {
+        {16, {roof_Line(0, 9, 16, 8), roof_Line(0, 14, 16, 9)}, z, 3},
+        {16, {roof_Line(9, 0, 8, 16), roof_Line(14, 0, 9, 16)}, z, 3},
+        {12, {roof_Line(0, 1, 12, 10), roof_Line(0, 11, 12, 1)}, xy, 4},
+        {12, {roof_Line(1, 0, 10, 12), roof_Line(11, 0, 1, 12)}, xy, 4},
+        {24, {roof_Line(0, 18, 24, 14), roof_Line(0, 1, 24, 20)}, z, 4},
+    };
+    for (const RoofLines& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
+// A line given node by node over the roof of 12 x 12 squares, hips held in
+// DISP_X DISP_Y, from beside the held corner along the hip from (1, 1) to
+// (2, 2) and on over the bottom slope to (12, 10): it cannot leave those
+// nodes, and the run warns that it crosses held ridges, its excess over the
+// faces' shortest way (over_Roof) told within 0.01 points of a per cent,
+// alike written from either end. Slid one at a time, the two crossings on
+// the one hip stopped where they met: told 1.067 % from the one end and
+// 0.247 % from the other, for 1.103 %. Its mirror image in the diagonal
+// i = j as well.
+TEST(GeodesicLayoutRun, ALineGivenAlongTwoHipNodesIsToldItsExcessAlikeFromEitherEnd) {
+    const std::vector<Node2> path = {{0, 1}, {1, 1},  {2, 2}, {3, 2},  {4, 3},  {5, 4},  {6, 5},
+                                     {7, 5}, {7, 6}, {8, 6}, {9, 7}, {10, 8}, {11, 9}, {12, 10}};
+    const int n = 12;
+    const Grid g = roof(n);
+    std::string hips = "BC-DIRICHLET 2 : SPC-ZERO\n";
+    for (int j = 1; j < n; ++j) {
+        hips += "  NODE " + std::to_string(g.id(j, j)) + " DISP_X DISP_Y\n";
+        if (2 * j != n) hips += "  NODE " + std::to_string(g.id(n - j, j)) + " DISP_X DISP_Y\n";
+    }
+    const std::regex warned(R"(Geodesic line 1 crosses held ridges .* the line is ([0-9.]+) % longer)");
+    for (bool mirrored : {false, true})
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(mirrored ? "mirrored" : "as drawn") + (reversed ? ", reversed" : ""));
+            std::vector<int> ids;
+            for (const Node2& p : path) ids.push_back(mirrored ? g.id(p[1], p[0]) : g.id(p[0], p[1]));
+            if (reversed) std::reverse(ids.begin(), ids.end());
+            const RunResult r = run_olvex_on(grid_Model(g) + hips +
+                                             tail({given_Line_Block(6, ids)}, false, "  TYPE = BC-DIRICHLET 2\n"));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 1u);
+            const Point a = mirrored ? g.at(1, 0) : g.at(0, 1), b = mirrored ? g.at(10, 12) : g.at(12, 10);
+            const double truth = 100.0 * (lengths[0] / over_Roof(a, b) - 1.0);
+            std::optional<double> told;
+            for (const std::string& message : r.err_messages()) {
+                std::smatch match;
+                if (std::regex_search(message, match, warned)) told = std::stod(match[1]);
+            }
+            ASSERT_TRUE(told.has_value()) << r.out_err;
+            EXPECT_NEAR(*told, truth, 0.01);
+        }
 }
 
 // Three lines over the roof, two from its left rim to its right and one

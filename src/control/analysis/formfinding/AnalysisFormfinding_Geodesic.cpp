@@ -3698,25 +3698,37 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // the same nodes. Where neither line is laid anew for its crossings
     // (laid anew, the other's path is closed to it), both are laid anew
     // apart from the start (see nearer_Other), each on its own side of its
-    // line.
-    std::set<size_t> side_By_Side;
+    // line. Where one of them is laid anew and the other is not, the other
+    // is laid anew as well, nearest its line: kept as traced, its path is
+    // closed to the one laid anew, which may then find no route past it
+    // (on a roof of 16 x 16 squares two lines from one rim ending a
+    // node apart on the other shared the node beside both ends; the one laid
+    // anew for its hip crossings had no way to its end, and the pair stayed
+    // as traced, refused as folding the membrane there).
+    std::set<size_t> side_By_Side, beside_Laid;
     for (const auto& [node, on] : lines_At) {
         if (on.size() < 2 || ends.count(node) || fixed(node) || partly(node)) continue;
         for (size_t a = 0; a < on.size(); ++a)
             for (size_t b = a + 1; b < on.size(); ++b) {
                 const size_t k = on[a], l = on[b];
                 if ((k >= static_cast<size_t>(computed) && l >= static_cast<size_t>(computed)) ||
-                    rerouted.count(k) || rerouted.count(l))
+                    (rerouted.count(k) && rerouted.count(l)))
                     continue;
                 straighten(k);
                 straighten(l);
                 const Meeting meeting = meeting_Of(straight[k], straight[l]);
                 if (meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) continue;
+                if (rerouted.count(k) || rerouted.count(l)) {
+                    for (size_t line : {k, l})
+                        if (line < static_cast<size_t>(computed) && !rerouted.count(line)) beside_Laid.insert(line);
+                    continue;
+                }
                 for (size_t line : {k, l})
                     if (line < static_cast<size_t>(computed)) side_By_Side.insert(line);
             }
     }
     rerouted.insert(side_By_Side.begin(), side_By_Side.end());
+    rerouted.insert(beside_Laid.begin(), beside_Laid.end());
     if (rerouted.empty()) return;
 
     // The lines rerouted, in their order: each through its crossing nodes in
@@ -4776,6 +4788,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::set<const Node*> paired;
         std::vector<std::vector<Node*>> pinched_Laid;
         bool pinched_Near = false;
+        // Where no order of the lines gets them all through by the routes
+        // nearest them, the pairs crossing at free nodes take their edges
+        // there by their lines' directions in the second pass as well: the
+        // line laid first may come into its crossing by the edge the other
+        // has to leave it by, or leave it by the other's way in (on a roof of
+        // 12 x 12 squares two lines from one rim crossing beside the apex,
+        // each laid first left the other no way to the crossing node, and
+        // the pair stayed as traced, one line 1.06 % longer than its way
+        // through hip nodes).
+        bool routed_Any = false;
         // The lines laid that pass held ridges at other nodes that cannot
         // slide than laid first would (laid after another line, a line may
         // find the way through the ridge nodes of its own shortest way taken
@@ -4806,6 +4828,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         size_t pinched_Off = 0;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
+                if (paired.empty() && !routed_Any)
+                    for (const auto& [node, lines] : crossed_At)
+                        if (lines.size() == 2 && !partly(node) && !fixed(node)) paired.insert(node);
                 if (paired.empty()) break;
                 const std::set<const Node*> also = paired_Crossings();
                 paired.insert(also.begin(), also.end());
@@ -4842,6 +4867,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     laid.insert(k);
                 }
                 if (routed && c == 0 && attempt == 0 && pass == 0 && !laid_Apart) first_Laid = line_Nodes;
+                routed_Any = routed_Any || routed;
                 if (routed && placed_Crossings_Hold()) {
                     const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
                     const bool kept_Near = close.empty() || !strays(line_Nodes);
@@ -6055,6 +6081,65 @@ void AnalysisFormfinding::warn_Lines_Held_On_Ridges() {
                 }
                 moved = std::max(moved, std::fabs(0.5 * (lo + hi) - s[i]));
                 s[i] = 0.5 * (lo + hi);
+            }
+            // Anchors one after another on one straight held line (a path
+            // that runs along a ridge from node to node before it leaves it)
+            // are best at one point, the run between them gone; slid one at a
+            // time they stop wherever they meet, as the chord between them
+            // can only grow as one moves off the other. They slide together
+            // as well, at one point within the reach of each: the line over
+            // two hip nodes of a roof beside its held corner was told 1.067 %
+            // from one end and 0.247 % from the other, 1.103 % over the faces'
+            // way.
+            for (size_t i = 1; i + 2 < anchors.size();) {
+                const Anchor& a = anchors[i];
+                size_t last = i;
+                double lo = a.low, hi = a.high;
+                for (size_t m = i + 1; m + 1 < anchors.size(); ++m) {
+                    const Anchor& b = anchors[m];
+                    const double turn = dot(a.along, b.along);
+                    const Point d = minus(b.at, a.at);
+                    const double along_d = dot(d, a.along);
+                    const double off = std::sqrt(std::max(dot(d, d) - along_d * along_d, 0.0));
+                    if (std::fabs(turn) < 1.0 - 1e-6 || off > 1e-6 * held_Chords) break;
+                    // b's place w = dot(a.at + v a.along - b.at, b.along) = along_d * turn + v * turn.
+                    const double w0 = along_d * turn;
+                    double from = (b.low - w0) / turn, to = (b.high - w0) / turn;
+                    if (from > to) std::swap(from, to);
+                    lo = std::max(lo, from);
+                    hi = std::min(hi, to);
+                    last = m;
+                }
+                if (last == i || lo > hi) {
+                    i = last == i ? i + 1 : last;
+                    continue;
+                }
+                const auto at_One = [&](double v) {
+                    const Point x = place(i, v);
+                    return distance(place(i - 1, s[i - 1]), x) + distance(x, place(last + 1, s[last + 1]));
+                };
+                double together = 0.0;
+                for (size_t m = i + 1; m <= last; ++m) together += distance(place(m - 1, s[m - 1]), place(m, s[m]));
+                const double now = distance(place(i - 1, s[i - 1]), place(i, s[i])) + together +
+                                   distance(place(last, s[last]), place(last + 1, s[last + 1]));
+                double l = lo, h = hi;
+                for (int step = 0; step < 80; ++step) {
+                    const double v1 = l + (h - l) / 3.0, v2 = h - (h - l) / 3.0;
+                    if (at_One(v1) < at_One(v2))
+                        h = v2;
+                    else
+                        l = v1;
+                }
+                const double v = 0.5 * (l + h);
+                if (at_One(v) < now) {
+                    const Point x = place(i, v);
+                    for (size_t m = i; m <= last; ++m) {
+                        const double w = dot(minus(x, anchors[m].at), anchors[m].along);
+                        moved = std::max(moved, std::fabs(w - s[m]));
+                        s[m] = w;
+                    }
+                }
+                i = last + 1;
             }
             if (moved < 1e-12 * held_Chords) break;
         }
