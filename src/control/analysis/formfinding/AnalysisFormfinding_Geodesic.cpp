@@ -1242,27 +1242,36 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
 
 bool on_Rim(const Node* node);
 
-// A node held in every direction inside the membrane none of whose membrane
-// neighbours is held but on the rim: a post (not a held line, whose nodes
-// hold one another). The line cannot move it, so beside a line's course it
-// is laid on the line or passed as a node that cannot slide across (see
+// A node held in every direction inside the membrane whose membrane
+// neighbours are held only on the rim or, held in every direction as well,
+// in a group of at most kPostGroup such inner nodes joined by edges (posts
+// side by side): a post (not a held line, whose nodes hold one another over
+// the membrane). The line cannot move it, so beside a line's course it is
+// laid on the line or passed as a node that cannot slide across (see
 // through_Held_On_Course); left out, the steps drew the line's nodes onto
 // it (a great circle over the sphere cap of 24 x 24 squares passing its top
 // held so 0.1 to 0.6 of an edge off, a helix over two squares of the
-// cylinder of 12 through a node beside its held corner: "Element ... has
+// cylinder of 12 through a node beside its held corner, a helix over the
+// cylinder of 24 through one of two posts side by side: "Element ... has
 // collapsed").
+const size_t kPostGroup = 3;
 bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node) {
     auto it = held.find(node);
     if (it == held.end() || it->second.rank() < 3 || on_Rim(node)) return false;
-    for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-        if (element->get_Element_Type() != kMembrane) continue;
-        for (Node* next : element->get_Nodes()) {
-            auto other = held.find(next);
-            if (next != node && other != held.end() && (other->second.rank() > 0 || other->second.direction_support) &&
-                !on_Rim(next))
-                return false;
+    std::vector<const Node*> group = {node};
+    for (size_t g = 0; g < group.size(); ++g)
+        for (ElementBasis* element : group[g]->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            for (Node* next : element->get_Nodes()) {
+                auto other = held.find(next);
+                if (std::find(group.begin(), group.end(), next) != group.end() || other == held.end() ||
+                    !(other->second.rank() > 0 || other->second.direction_support) || on_Rim(next))
+                    continue;
+                if (other->second.rank() < 3) return false;
+                group.push_back(next);
+                if (group.size() > kPostGroup) return false;
+            }
         }
-    }
     return true;
 }
 
@@ -1304,6 +1313,13 @@ bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* u
         const bool between_Ends = std::find(around.begin(), around.end(), lower) != around.end() &&
                                   std::find(around.begin(), around.end(), upper) != around.end();
         if (between_Ends && on_Rim(next) && distance(a, y) + distance(y, b) <= via_Post * (1.0 + 1e-9)) continue;
+        // An edge between two posts side by side: the line runs through the
+        // one that makes it shorter (ties to the node that comes first), not
+        // through both.
+        if (alone_Fully_Held(held, next)) {
+            const double via_Next = distance(a, y) + distance(y, b);
+            if (via_Next < via_Post || (via_Next == via_Post && comes_First(next, node))) continue;
+        }
         return true;
     }
     return false;
