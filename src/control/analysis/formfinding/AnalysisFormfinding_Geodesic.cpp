@@ -1277,6 +1277,42 @@ bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node)
 
 bool on_Rim(const Node* node);
 
+// The mean of the unit normals of the membrane triangles at a node, each
+// turned to the side of the first, as a unit vector (zero where it has none).
+Point mean_Normal(const Node* node) {
+    Point sum = {0.0, 0.0, 0.0};
+    for (ElementBasis* element : const_cast<Node*>(node)->get_Neighbour_Elem_List()) {
+        Point n;
+        if (!triangle_Normal(element, n)) continue;
+        if (dot(n, sum) < 0.0)
+            for (double& c : n) c = -c;
+        for (int i = 0; i < 3; ++i) sum[i] += n[i];
+    }
+    const double length = std::sqrt(dot(sum, sum));
+    if (length > 0.0)
+        for (double& c : sum) c /= length;
+    return sum;
+}
+
+// About the length over the surface from `p` to `q` (unit normals `np`, `nq`
+// there): the chord, its part in the plane of the two normals bent into the
+// arc of the angle between them, the rest kept. Exact on a cylinder (that
+// part is a chord of the circle round the axis, the rest runs along the
+// axis) and on a sphere; the chord where the normals agree.
+double arc_Between(const Point& p, const Point& np, const Point& q, const Point& nq) {
+    const Point v = minus(q, p);
+    const double c = dot(np, nq);
+    const Point w = {nq[0] - c * np[0], nq[1] - c * np[1], nq[2] - c * np[2]};
+    const double w_Length = std::sqrt(dot(w, w));
+    if (!(w_Length > 1e-12)) return std::sqrt(dot(v, v));
+    const double v1 = dot(v, np), v2 = dot(v, w) / w_Length;
+    const double in_Plane = std::sqrt(v1 * v1 + v2 * v2);
+    const double rest = std::sqrt(std::max(0.0, dot(v, v) - in_Plane * in_Plane));
+    const double angle = std::atan2(w_Length, c);
+    const double arc = in_Plane * (angle / 2.0) / std::sin(angle / 2.0);
+    return std::sqrt(arc * arc + rest * rest);
+}
+
 // Whether a line's course (the plane through `a` along `chord` whose unit
 // normal is `side`) crosses, between its ends, an edge from `node` to a
 // neighbour held in every direction as `node` is (a post beside the held
@@ -1315,10 +1351,17 @@ bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* u
         if (between_Ends && on_Rim(next) && distance(a, y) + distance(y, b) <= via_Post * (1.0 + 1e-9)) continue;
         // An edge between two posts side by side: the line runs through the
         // one that makes it shorter (ties to the node that comes first), not
-        // through both.
+        // through both. The ways are told by arc_Between, not by the chords
+        // from the ends (on the cylinder of 24 those took the post a third
+        // of an edge off the helix over the one a fifth off), nor by the
+        // offsets from the course's plane, which a helix leaves away from
+        // its middle (each post then took itself for the nearer one).
         if (alone_Fully_Held(held, next)) {
-            const double via_Next = distance(a, y) + distance(y, b);
-            if (via_Next < via_Post || (via_Next == via_Post && comes_First(next, node))) continue;
+            const Point na = mean_Normal(lower), nb = mean_Normal(upper), nx = mean_Normal(node),
+                        ny = mean_Normal(next);
+            const double by_Post = arc_Between(a, na, x, nx) + arc_Between(x, nx, b, nb);
+            const double by_Next = arc_Between(a, na, y, ny) + arc_Between(y, ny, b, nb);
+            if (by_Next < by_Post || (by_Next == by_Post && comes_First(next, node))) continue;
         }
         return true;
     }
@@ -1422,6 +1465,19 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
             continue;
         }
         if (std::fabs(off) > edge) continue;
+        // A post with another post beside it nearer the course on its side
+        // is shielded by that one, which the line passes instead (a free
+        // neighbour of the farther one, level with it, took the line round
+        // the far side of both: 0.8 % over its helix on the cylinder of 36).
+        if (alone_Fully_Held(held, node)) {
+            bool shielded = false;
+            for (Node* next : node->get_Neighbour_Nodes()) {
+                if (next == node || !alone_Fully_Held(held, next)) continue;
+                const double e = dot(minus(coords_Of(next), a), side);
+                shielded = shielded || (off * e > 0.0 && std::fabs(e) < std::fabs(off));
+            }
+            if (shielded) continue;
+        }
         // Beside the course, within an edge of it: where the path passes the
         // node on its far side, the steps would sweep the line across it; on
         // the course's side but farther off, the nodes between onto it.
