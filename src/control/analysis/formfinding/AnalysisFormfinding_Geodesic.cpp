@@ -1199,9 +1199,11 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
 // direction, on the course's side of it and nearest the point of the course
 // beside it, which the path is then laid through; none where the path
 // passes on the course's side through a neighbour of the node (`side`: the
-// unit normal of the course's plane through `a` along `chord`).
+// unit normal of the course's plane through `a` along `chord`), unless
+// `through`: the path runs through the node itself.
 const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* node, const Point& a,
-                                  const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
+                                  const Point& chord, const Point& side, const std::map<const Node*, Held>& held,
+                                  bool through = false) {
     const double chord_Square = dot(chord, chord);
     const auto along = [&](const Point& p) { return dot(minus(p, a), chord) / chord_Square; };
     const auto off = [&](const Point& p) { return dot(minus(p, a), side); };
@@ -1236,7 +1238,7 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
     // On the course's side, a path through a neighbour of the node is kept;
     // one farther off sweeps the free nodes between it and the node ahead of
     // the line, and they pile up against the node.
-    if (!far_Side && beside_On_Path) return nullptr;
+    if (!far_Side && beside_On_Path && !through) return nullptr;
     return best;
 }
 
@@ -1407,7 +1409,12 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     std::unordered_set<const Node*> kept_Off;     // held nodes the path passes beside
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
-        if (on_Path.count(node)) continue;
+        // A post the path runs through that the course passes farther off
+        // than a stop is taken off the path below (the path up a column of
+        // the cylinder of 24 through a post half an edge beside the helix
+        // kept the line 0.77 % over it).
+        const bool on = on_Path.count(node) > 0;
+        if (on && !alone_Fully_Held(held, node)) continue;
         if (!partly_Held(held, node) && !alone_Fully_Held(held, node)) continue;
         if (!partly_Held_Neighbours(held, node).empty()) continue;
         const Point x = coords_Of(node);
@@ -1447,7 +1454,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         if (!(dot(side, side) > 0.0)) continue;
         const double off = dot(minus(x, a), side), edge = edges / count;
         if (alone_Fully_Held(held, node) && course_Crosses_Held_Edge(node, lower, upper, a, chord, side, held)) {
-            stops.push_back({s, node});
+            if (!on) stops.push_back({s, node});
             continue;
         }
         // A node whose holds leave it no way across the course along the
@@ -1461,7 +1468,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const bool pinned_Off = across < kSlopeAgainstHolds &&
                                 off * off / 2.0 * (1.0 / s + 1.0 / (1.0 - s)) > 1e-4 * chord_Square;
         if (std::fabs(off) <= 0.25 * edge && !pinned_Off) {
-            stops.push_back({s, node});
+            if (!on) stops.push_back({s, node});
             continue;
         }
         if (std::fabs(off) > edge) continue;
@@ -1481,7 +1488,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         // Beside the course, within an edge of it: where the path passes the
         // node on its far side, the steps would sweep the line across it; on
         // the course's side but farther off, the nodes between onto it.
-        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held);
+        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held, on);
         if (!beside) continue;
         stops.push_back({dot(minus(coords_Of(beside), a), chord) / chord_Square, const_cast<Node*>(beside)});
         kept_Off.insert(node);
