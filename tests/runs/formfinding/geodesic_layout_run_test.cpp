@@ -4534,3 +4534,96 @@ TEST(GeodesicLayoutRun, ALineWhoseHelixPassesBetweenAHeldNodeAndTheRimRunsThroug
         }
     }
 }
+
+// Posts side by side: two or three inner nodes of the quarter cylinder, each
+// held in DISP_X DISP_Y DISP_Z, joined by mesh edges (along either axis or
+// along a diagonal), and one node held so alone, each beside a helix between
+// two nodes. Where the helix crosses an edge between two posts, the shortest
+// the line can be runs through one of them: unrolled, the least over the
+// posts of the straight lines from its ends to the post; the run tells "x %
+// longer than its geodesic", x within 0.01 points of that way's excess over
+// the helix (nothing where it is under 0.01 %). Elsewhere the line is its
+// helix (within 0.01 % above, as expect_Geodesic) and is told nothing of the
+// posts. Each run, from either end: exit 0, no collapsed element, alike both
+// ways (1e-6), the Parts of its ends. Helices through one of two posts ended
+// with "Element ... has collapsed" (255); lines across the edge between two
+// posts were laid through both (+0.09 % over the way through the better
+// one, warned as 0.23 % over the helix) or through neither (+0.24 %, or a
+// different length from each end, unwarned); a path through a post the
+// helix passes half an edge beside kept the line 0.77 % over it, unwarned;
+// a post shielded by another nearer the helix took the line round both
+// (+0.8 %). The own axis: three posts in a row.
+TEST(GeodesicLayoutRun, ALineBesidePostsSideBySideRunsThroughTheBetterPostOnlyWhereItMustCrossThem) {
+    struct Case {
+        int n;
+        Cut cut;
+        LineEnds line;
+        std::vector<Node2> posts;
+        bool crosses;  // the helix crosses an edge between two posts
+    };
+    const std::vector<Case> cases = {
+        {24, Cut::across, {{{3, 20}, {21, 4}}}, {{12, 12}, {13, 12}}, false},
+        {24, Cut::own, {{{4, 4}, {20, 18}}}, {{12, 11}, {12, 12}}, false},
+        {36, Cut::along, {{{6, 30}, {30, 6}}}, {{18, 18}, {18, 19}}, false},
+        {12, Cut::along, {{{2, 2}, {9, 10}}}, {{6, 6}, {6, 7}}, true},
+        {12, Cut::alternating, {{{3, 1}, {8, 11}}}, {{5, 6}, {6, 6}}, true},
+        {12, Cut::across, {{{2, 10}, {10, 3}}}, {{6, 6}, {7, 6}}, true},
+        {12, Cut::across, {{{12, 10}, {4, 1}}}, {{7, 5}, {8, 5}}, true},
+        {24, Cut::own, {{{5, 14}, {24, 23}}}, {{16, 19}, {17, 20}}, true},
+        {36, Cut::alternating, {{{30, 14}, {15, 15}}}, {{26, 13}, {26, 14}}, false},
+        {24, Cut::alternating, {{{24, 5}, {18, 16}}}, {{23, 8}}, false},
+        {36, Cut::alternating, {{{5, 0}, {30, 3}}}, {{17, 1}}, false},
+        {12, Cut::own, {{{3, 11}, {8, 4}}}, {{4, 9}, {5, 9}, {6, 9}}, true},
+        {24, Cut::across, {{{7, 3}, {22, 23}}}, {{8, 7}, {9, 7}, {10, 7}}, false},
+    };
+    const auto on_Rim = [](int n, const Node2& p) { return p[0] == 0 || p[1] == 0 || p[0] == n || p[1] == n; };
+    for (const Case& c : cases) {
+        LineModel m{Surface::cylinder, c.n, {c.line}, c.cut};
+        m.held = c.posts;
+        // The cylinder unrolled: R 1, a quarter round, height 1.
+        const auto flat = [&](const Node2& p) {
+            return std::array<double, 2>{M_PI / 2.0 * p[0] / c.n, static_cast<double>(p[1]) / c.n};
+        };
+        const auto apart = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
+            return std::hypot(q[0] - p[0], q[1] - p[1]);
+        };
+        const double helix = apart(flat(c.line[0]), flat(c.line[1]));
+        double through = 1e300;
+        for (const Node2& post : c.posts)
+            through = std::min(through, apart(flat(c.line[0]), flat(post)) + apart(flat(post), flat(c.line[1])));
+        const double excess = 100.0 * (through / helix - 1.0);
+        const size_t regions = on_Rim(c.n, c.line[0]) && on_Rim(c.n, c.line[1]) ? 2 : 1;
+        std::string named;
+        for (const Node2& p : c.posts) named += " (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")";
+        std::vector<double> first;
+        for (int which = 0; which < 2; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("cylinder " + std::to_string(c.n) + ", cut " + std::to_string(static_cast<int>(c.cut)) +
+                         ", posts" + named + ", line" + ends_Named(lines) + " " + kListings[which]);
+            [&] {
+                const RunResult r = run_Lines(m, lines);
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                EXPECT_FALSE(in_Err(r, "has collapsed")) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                expect_Like_First_Listing(lengths, r, regions, which, first);
+                const size_t at = r.out_err.find("Geodesic line 1 runs through node");
+                if (!c.crosses) {
+                    expect_Geodesic(m, lines[0], lengths[0]);
+                    EXPECT_EQ(at, std::string::npos) << r.out_err;
+                    return;
+                }
+                EXPECT_NEAR(lengths[0] / through, 1.0, 1e-3) << "through the better post " << through;
+                if (excess < 0.01) {
+                    EXPECT_EQ(at, std::string::npos) << r.out_err;
+                    return;
+                }
+                ASSERT_NE(at, std::string::npos) << r.out_err;
+                const std::string longer = "the line is ";
+                const size_t figure = r.out_err.find(longer, at);
+                ASSERT_NE(figure, std::string::npos) << r.out_err;
+                EXPECT_NEAR(std::stod(r.out_err.substr(figure + longer.size())), excess, 0.01) << r.out_err;
+            }();
+        }
+    }
+}

@@ -1199,9 +1199,11 @@ std::vector<Node*> across_Held_Ridge_Once(const std::vector<Node*>& path,
 // direction, on the course's side of it and nearest the point of the course
 // beside it, which the path is then laid through; none where the path
 // passes on the course's side through a neighbour of the node (`side`: the
-// unit normal of the course's plane through `a` along `chord`).
+// unit normal of the course's plane through `a` along `chord`), unless
+// `through`: the path runs through the node itself.
 const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* node, const Point& a,
-                                  const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
+                                  const Point& chord, const Point& side, const std::map<const Node*, Held>& held,
+                                  bool through = false) {
     const double chord_Square = dot(chord, chord);
     const auto along = [&](const Point& p) { return dot(minus(p, a), chord) / chord_Square; };
     const auto off = [&](const Point& p) { return dot(minus(p, a), side); };
@@ -1236,37 +1238,82 @@ const Node* beside_On_Course_Side(const std::vector<Node*>& path, const Node* no
     // On the course's side, a path through a neighbour of the node is kept;
     // one farther off sweeps the free nodes between it and the node ahead of
     // the line, and they pile up against the node.
-    if (!far_Side && beside_On_Path) return nullptr;
+    if (!far_Side && beside_On_Path && !through) return nullptr;
     return best;
 }
 
 bool on_Rim(const Node* node);
 
-// A node held in every direction inside the membrane none of whose membrane
-// neighbours is held but on the rim: a post (not a held line, whose nodes
-// hold one another). The line cannot move it, so beside a line's course it
-// is laid on the line or passed as a node that cannot slide across (see
+// A node held in every direction inside the membrane whose membrane
+// neighbours are held only on the rim or, held in every direction as well,
+// in a group of at most kPostGroup such inner nodes joined by edges (posts
+// side by side): a post (not a held line, whose nodes hold one another over
+// the membrane). The line cannot move it, so beside a line's course it is
+// laid on the line or passed as a node that cannot slide across (see
 // through_Held_On_Course); left out, the steps drew the line's nodes onto
 // it (a great circle over the sphere cap of 24 x 24 squares passing its top
 // held so 0.1 to 0.6 of an edge off, a helix over two squares of the
-// cylinder of 12 through a node beside its held corner: "Element ... has
+// cylinder of 12 through a node beside its held corner, a helix over the
+// cylinder of 24 through one of two posts side by side: "Element ... has
 // collapsed").
+const size_t kPostGroup = 3;
 bool alone_Fully_Held(const std::map<const Node*, Held>& held, const Node* node) {
     auto it = held.find(node);
     if (it == held.end() || it->second.rank() < 3 || on_Rim(node)) return false;
-    for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
-        if (element->get_Element_Type() != kMembrane) continue;
-        for (Node* next : element->get_Nodes()) {
-            auto other = held.find(next);
-            if (next != node && other != held.end() && (other->second.rank() > 0 || other->second.direction_support) &&
-                !on_Rim(next))
-                return false;
+    std::vector<const Node*> group = {node};
+    for (size_t g = 0; g < group.size(); ++g)
+        for (ElementBasis* element : group[g]->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            for (Node* next : element->get_Nodes()) {
+                auto other = held.find(next);
+                if (std::find(group.begin(), group.end(), next) != group.end() || other == held.end() ||
+                    !(other->second.rank() > 0 || other->second.direction_support) || on_Rim(next))
+                    continue;
+                if (other->second.rank() < 3) return false;
+                group.push_back(next);
+                if (group.size() > kPostGroup) return false;
+            }
         }
-    }
     return true;
 }
 
 bool on_Rim(const Node* node);
+
+// The mean of the unit normals of the membrane triangles at a node, each
+// turned to the side of the first, as a unit vector (zero where it has none).
+Point mean_Normal(const Node* node) {
+    Point sum = {0.0, 0.0, 0.0};
+    for (ElementBasis* element : const_cast<Node*>(node)->get_Neighbour_Elem_List()) {
+        Point n;
+        if (!triangle_Normal(element, n)) continue;
+        if (dot(n, sum) < 0.0)
+            for (double& c : n) c = -c;
+        for (int i = 0; i < 3; ++i) sum[i] += n[i];
+    }
+    const double length = std::sqrt(dot(sum, sum));
+    if (length > 0.0)
+        for (double& c : sum) c /= length;
+    return sum;
+}
+
+// About the length over the surface from `p` to `q` (unit normals `np`, `nq`
+// there): the chord, its part in the plane of the two normals bent into the
+// arc of the angle between them, the rest kept. Exact on a cylinder (that
+// part is a chord of the circle round the axis, the rest runs along the
+// axis) and on a sphere; the chord where the normals agree.
+double arc_Between(const Point& p, const Point& np, const Point& q, const Point& nq) {
+    const Point v = minus(q, p);
+    const double c = dot(np, nq);
+    const Point w = {nq[0] - c * np[0], nq[1] - c * np[1], nq[2] - c * np[2]};
+    const double w_Length = std::sqrt(dot(w, w));
+    if (!(w_Length > 1e-12)) return std::sqrt(dot(v, v));
+    const double v1 = dot(v, np), v2 = dot(v, w) / w_Length;
+    const double in_Plane = std::sqrt(v1 * v1 + v2 * v2);
+    const double rest = std::sqrt(std::max(0.0, dot(v, v) - in_Plane * in_Plane));
+    const double angle = std::atan2(w_Length, c);
+    const double arc = in_Plane * (angle / 2.0) / std::sin(angle / 2.0);
+    return std::sqrt(arc * arc + rest * rest);
+}
 
 // Whether a line's course (the plane through `a` along `chord` whose unit
 // normal is `side`) crosses, between its ends, an edge from `node` to a
@@ -1304,6 +1351,20 @@ bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* u
         const bool between_Ends = std::find(around.begin(), around.end(), lower) != around.end() &&
                                   std::find(around.begin(), around.end(), upper) != around.end();
         if (between_Ends && on_Rim(next) && distance(a, y) + distance(y, b) <= via_Post * (1.0 + 1e-9)) continue;
+        // An edge between two posts side by side: the line runs through the
+        // one that makes it shorter (ties to the node that comes first), not
+        // through both. The ways are told by arc_Between, not by the chords
+        // from the ends (on the cylinder of 24 those took the post a third
+        // of an edge off the helix over the one a fifth off), nor by the
+        // offsets from the course's plane, which a helix leaves away from
+        // its middle (each post then took itself for the nearer one).
+        if (alone_Fully_Held(held, next)) {
+            const Point na = mean_Normal(lower), nb = mean_Normal(upper), nx = mean_Normal(node),
+                        ny = mean_Normal(next);
+            const double by_Post = arc_Between(a, na, x, nx) + arc_Between(x, nx, b, nb);
+            const double by_Next = arc_Between(a, na, y, ny) + arc_Between(y, ny, b, nb);
+            if (by_Next < by_Post || (by_Next == by_Post && comes_First(next, node))) continue;
+        }
         return true;
     }
     return false;
@@ -1348,7 +1409,12 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     std::unordered_set<const Node*> kept_Off;     // held nodes the path passes beside
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
-        if (on_Path.count(node)) continue;
+        // A post the path runs through that the course passes farther off
+        // than a stop is taken off the path below (the path up a column of
+        // the cylinder of 24 through a post half an edge beside the helix
+        // kept the line 0.77 % over it).
+        const bool on = on_Path.count(node) > 0;
+        if (on && !alone_Fully_Held(held, node)) continue;
         if (!partly_Held(held, node) && !alone_Fully_Held(held, node)) continue;
         if (!partly_Held_Neighbours(held, node).empty()) continue;
         const Point x = coords_Of(node);
@@ -1388,7 +1454,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         if (!(dot(side, side) > 0.0)) continue;
         const double off = dot(minus(x, a), side), edge = edges / count;
         if (alone_Fully_Held(held, node) && course_Crosses_Held_Edge(node, lower, upper, a, chord, side, held)) {
-            stops.push_back({s, node});
+            if (!on) stops.push_back({s, node});
             continue;
         }
         // A node whose holds leave it no way across the course along the
@@ -1402,14 +1468,27 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         const bool pinned_Off = across < kSlopeAgainstHolds &&
                                 off * off / 2.0 * (1.0 / s + 1.0 / (1.0 - s)) > 1e-4 * chord_Square;
         if (std::fabs(off) <= 0.25 * edge && !pinned_Off) {
-            stops.push_back({s, node});
+            if (!on) stops.push_back({s, node});
             continue;
         }
         if (std::fabs(off) > edge) continue;
+        // A post with another post beside it nearer the course on its side
+        // is shielded by that one, which the line passes instead (a free
+        // neighbour of the farther one, level with it, took the line round
+        // the far side of both: 0.8 % over its helix on the cylinder of 36).
+        if (alone_Fully_Held(held, node)) {
+            bool shielded = false;
+            for (Node* next : node->get_Neighbour_Nodes()) {
+                if (next == node || !alone_Fully_Held(held, next)) continue;
+                const double e = dot(minus(coords_Of(next), a), side);
+                shielded = shielded || (off * e > 0.0 && std::fabs(e) < std::fabs(off));
+            }
+            if (shielded) continue;
+        }
         // Beside the course, within an edge of it: where the path passes the
         // node on its far side, the steps would sweep the line across it; on
         // the course's side but farther off, the nodes between onto it.
-        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held);
+        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held, on);
         if (!beside) continue;
         stops.push_back({dot(minus(coords_Of(beside), a), chord) / chord_Square, const_cast<Node*>(beside)});
         kept_Off.insert(node);
