@@ -3356,7 +3356,8 @@ TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes)
 // the node, in every listing, nothing written. The line traced last ran two
 // edges along the hip; straightened, its three points there gathered a node
 // and a half up the hip, the lines were taken to cross pairwise apart, and
-// the line came out 2.8 % longer than its way, the hips held in DISP_Z.
+// the line came out 2.8 % longer than its way (hips held in DISP_Z, or in
+// DISP_X DISP_Y).
 TEST(GeodesicLayoutRun, ThreeLinesWhoseWaysAllPassOneHipNodeAreRefusedNamingIt) {
     const std::vector<LineEnds> lines = {roof_Line(0, 2, 12, 2), roof_Line(0, 8, 12, 1), roof_Line(11, 0, 5, 12)};
     for (const char* held : {" DISP_Z", " DISP_X DISP_Y"}) {
