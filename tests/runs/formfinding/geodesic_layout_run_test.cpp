@@ -3411,6 +3411,12 @@ TEST(GeodesicLayoutRun, ALineGivenAlongTwoHipNodesIsToldItsExcessAlikeFromEither
 // wrong crossings, up to 6.4 % over their ways. Roofs of 12 and 16
 // squares with the hips held in DISP_Z, and two of the lines of 16 squares
 // with the hips held in DISP_X DISP_Y (0.17 % to 6.4 % over their ways).
+// A path traced along a hip for an edge or more, straightened, gathered its
+// points there at one place of the hip and never moved them again: the two
+// lines from (0, 1) and (0, 2) a row apart, crossed near the corner by the
+// line from (4, 0), were refused as folding a triangle (hips held in
+// DISP_X DISP_Y). And three lines crossing one another near the apex of the
+// roof of 24 squares.
 TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes) {
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
@@ -3423,9 +3429,40 @@ TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes)
         {16, {roof_Line(0, 6, 16, 10), roof_Line(0, 10, 16, 6), roof_Line(3, 0, 12, 16)}, z, 7},
         {16, {roof_Line(0, 3, 16, 10), roof_Line(0, 2, 16, 8), roof_Line(1, 0, 4, 16)}, xy, 6},
         {16, {roof_Line(0, 6, 16, 10), roof_Line(0, 10, 16, 6), roof_Line(3, 0, 12, 16)}, xy, 7},
+        {16, {roof_Line(0, 1, 16, 2), roof_Line(0, 2, 16, 3), roof_Line(4, 0, 13, 16)}, xy, 6},
+        {24, {roof_Line(0, 11, 24, 12), roof_Line(0, 14, 24, 10), roof_Line(15, 0, 9, 24)}, z, 7},
     };
     for (const RoofLines& c : cases)
         expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
+
+// Three lines over the roof of 12 x 12 squares whose own shortest ways
+// through hip nodes (over_Roof at the nodes of its roof, one line at a time)
+// all pass the hip node (10, 2): (0, 2)-(12, 2) through (2, 2) and (10, 2),
+// (0, 8)-(12, 1) through (5, 5) and (10, 2), (11, 0)-(5, 12) through
+// (10, 2) and (8, 8). They cross there all at once, and the node has six
+// edges, two of them along the hip: the run is refused naming the lines and
+// the node, in every listing, nothing written. The line traced last ran two
+// edges along the hip; straightened, its three points there gathered a node
+// and a half up the hip, the lines were taken to cross pairwise apart, and
+// the line came out 2.8 % longer than its way (hips held in DISP_Z, or in
+// DISP_X DISP_Y).
+TEST(GeodesicLayoutRun, ThreeLinesWhoseWaysAllPassOneHipNodeAreRefusedNamingIt) {
+    const std::vector<LineEnds> lines = {roof_Line(0, 2, 12, 2), roof_Line(0, 8, 12, 1), roof_Line(11, 0, 5, 12)};
+    for (const char* held : {" DISP_Z", " DISP_X DISP_Y"}) {
+        const LineModel m{Surface::roof, 12, lines, Cut::own, held};
+        const int node = line_Grid(m).id(10, 2);
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE(std::string("roof, hips held in") + held + ", lines" + ends_Named(lines) + " " +
+                         kListings[which]);
+            const RunResult r = run_Lines(m, listing(lines, which));
+            EXPECT_EQ(r.exit_status, 255) << r.out_err;
+            EXPECT_TRUE(in_Err(r, "Geodesic lines 1, 2 and 3 cross at node " + std::to_string(node) +
+                                      ", which has 6 edges"))
+                << r.out_err;
+            EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+        }
+    }
 }
 
 // Lines along the row or column next to the roof's rim, alone with others

@@ -2421,6 +2421,18 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
                 arms.insert(arm_Of[i]);
         return arms;
     };
+    // Whether the path keeps three edges or more from every peak. A chain
+    // nearer one is laid afresh round it below, and the side kept where it is
+    // 0.01 % shorter than the chain relaxed from the path: the two ways round
+    // the roof's apex may come within that of each other over the faces and
+    // differ by far more through the hip nodes, and a chain traced round the
+    // far side, its points gathered on a hip set free, kept that side (of
+    // three lines on a roof of 12 x 12 squares, the line from (0, 2) to
+    // (12, 10) came out 0.69 % longer than its way). There gathered points
+    // stay gathered, as they were.
+    const bool apart_From_Peaks = std::none_of(p.begin(), p.end(), [&](const Point& x) {
+        return std::any_of(peaks.begin(), peaks.end(), [&](const Point& peak) { return distance(x, peak) < 3.0 * edge; });
+    });
     // The best factor for the chain's slowest mode (a line of n points).
     const double omega = 2.0 / (1.0 + std::sin(std::acos(-1.0) / static_cast<double>(n)));
     const size_t sweeps = 100 * n + 1000;
@@ -2435,12 +2447,32 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
                 if (near.distance < 0.0) return false;
                 Point next = near.point;
                 if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j]) && !along_Smooth_Ridge(p, j) && !at_Junction(p[j])) {
+                    // The neighbours it slides between are the nearest points
+                    // on either side that lie apart from it: points of a path
+                    // traced along the ridge gather at one place of the fold,
+                    // and with a neighbour at its own place a point's line
+                    // crosses the fold where it is, so that the gathered
+                    // points never move again (of three lines on a roof of
+                    // 12 x 12 squares, the line traced last ran two edges
+                    // along a hip, its three points there gathered a node and
+                    // a half up the hip from where its line crosses it, the
+                    // crossings with the other two were placed there, and
+                    // the line came out 2.8 % longer than its way through hip
+                    // nodes). A point that stays is taken as it is. Not on a
+                    // path within three edges of a peak (see apart_From_Peaks).
+                    size_t before = j - 1, after = j + 1;
+                    while (apart_From_Peaks && before > 0 && distance(p[before], p[j]) <= 1e-9 * edge &&
+                           !(stays && stays(path[before])))
+                        --before;
+                    while (apart_From_Peaks && after + 1 < n && distance(p[after], p[j]) <= 1e-9 * edge &&
+                           !(stays && stays(path[after])))
+                        ++after;
                     double best = -1.0;
                     const std::set<size_t> arms = on_Arms(p[j]);
                     for (size_t i = 0; i < folds.size(); ++i) {
                         const Fold& f = folds[i];
                         Point at{};
-                        if (!arms.count(arm_Of[i]) || !unfolded_Crossing(f, p[j - 1], p[j + 1], at)) continue;
+                        if (!arms.count(arm_Of[i]) || !unfolded_Crossing(f, p[before], p[after], at)) continue;
                         if (best < 0.0 || distance(at, p[j]) < best) {
                             best = distance(at, p[j]);
                             next = at;
@@ -2456,7 +2488,7 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
                         const Fold& f = folds[i];
                         double s = 0.0;
                         bool apart = false;
-                        if (!unfolded_Place(f, p[j - 1], p[j + 1], s, apart)) continue;
+                        if (!unfolded_Place(f, p[before], p[after], s, apart)) continue;
                         const Point at = on_Fold_At(f, std::min(std::max(s, 0.0), 1.0));
                         const double off = distance(at, on_Fold_At(f, s));
                         if (beyond < 0.0 || off < beyond) {
