@@ -1140,6 +1140,13 @@ void expect_Roof_Lines_On_Their_Ways(const LineModel& m, size_t parts, bool figu
         expect_Like_First_Listing(lengths, r, parts, which, first);
     }
 }
+
+// expect_Roof_Lines_On_Their_Ways for each row of a table of roof models
+// (the squares' own diagonals).
+void expect_Roof_Cases(const std::vector<RoofLines>& cases) {
+    for (const RoofLines& c : cases)
+        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+}
 }  // namespace
 
 // A line crossed by two others at two places along it is laid through its
@@ -3141,8 +3148,7 @@ TEST(GeodesicLayoutRun, TwoLinesAtASmallAngleCrossingNearAHipEachKeepTheirOwnCro
         {16, {roof_Line(0, 15, 16, 1), roof_Line(15, 0, 3, 16)}, z, 4},
         {24, {roof_Line(0, 9, 24, 20), roof_Line(4, 0, 23, 24)}, xy, 4},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Two lines over the roof crossing on or beside the apex's slopes, one of
@@ -3214,8 +3220,7 @@ TEST(GeodesicLayoutRun, ALineOverTheApexKeepsItsOwnWayWhereOtherLinesCrossIt) {
         {12, {roof_Line(0, 9, 12, 3), roof_Line(0, 5, 12, 7), roof_Line(3, 0, 9, 12)}, xy, 7},
         {24, {roof_Line(0, 17, 24, 7), roof_Line(10, 0, 14, 24)}, z, 4},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Three lines beside the apex, two from the left rim to the right (one
@@ -3239,8 +3244,7 @@ TEST(GeodesicLayoutRun, ALineUpTheSlopesKeepsItsHipNodeCrossingWhenAnotherCrossi
         {12, {roof_Line(0, 3, 12, 4), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, xy, 7},
         {12, {roof_Line(0, 3, 12, 3), roof_Line(0, 2, 12, 10), roof_Line(5, 0, 9, 12)}, z, 7},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Two lines over the roof of 24 x 24 squares, each passing within two
@@ -3275,8 +3279,7 @@ TEST(GeodesicLayoutRun, TwoLinesPassingTheApexKeepTheirOwnHipCrossingsAnEdgeOffT
         {24, {roof_Line(0, 22, 24, 1), roof_Line(21, 0, 2, 24)}, z, 4},
         {24, {roof_Line(0, 3, 24, 21), roof_Line(1, 0, 22, 24)}, xy, 4},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Two long lines over the roof of 24 x 24 squares, each over two slopes,
@@ -3316,8 +3319,7 @@ TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
         {24, {roof_Line(0, 17, 24, 4), roof_Line(23, 0, 3, 24)}, z, 4},
         {16, {roof_Line(0, 1, 16, 2), roof_Line(5, 0, 1, 16)}, z, 4},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Two lines from the same rim of the roof to the opposite one: each is its
@@ -3348,8 +3350,7 @@ TEST(GeodesicLayoutRun, TwoLinesFromTheSameRimOfTheRoofAreEachTheirOwnWayThrough
         {12, {roof_Line(1, 0, 10, 12), roof_Line(11, 0, 1, 12)}, xy, 4},
         {24, {roof_Line(0, 18, 24, 14), roof_Line(0, 1, 24, 20)}, z, 4},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // A line given node by node over the roof of 12 x 12 squares, hips held in
@@ -3432,8 +3433,7 @@ TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes)
         {16, {roof_Line(0, 1, 16, 2), roof_Line(0, 2, 16, 3), roof_Line(4, 0, 13, 16)}, xy, 6},
         {24, {roof_Line(0, 11, 24, 12), roof_Line(0, 14, 24, 10), roof_Line(15, 0, 9, 24)}, z, 7},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Three lines over the roof of 12 x 12 squares whose own shortest ways
@@ -3489,8 +3489,7 @@ TEST(GeodesicLayoutRun, LinesCrossingAHeldHipBesideItsHeldCornerAreEachTheirOwnW
         {12, {roof_Line(0, 4, 12, 8), roof_Line(0, 11, 12, 11), roof_Line(11, 0, 11, 12)}, xy, 6},
         {24, {roof_Line(0, 19, 24, 23), roof_Line(23, 0, 23, 24)}, z, 4},
     };
-    for (const RoofLines& c : cases)
-        expect_Roof_Lines_On_Their_Ways(LineModel{Surface::roof, c.n, c.lines, Cut::own, c.held}, c.regions);
+    expect_Roof_Cases(cases);
 }
 
 // Lines over the roof whose own shortest ways through hip nodes pass the
