@@ -19,8 +19,16 @@ for the cubes; --silo-analyses: freq, buckle (10 each) for the silos
 out); --keep keeps the scratch folders under the given folder. Check `free
 -g` first: the 10^6-equation models need far more memory than one run of
 the 10^5 ones (cube 32: about 1.2 GB each program).
+
+The first line names the OpenBLAS kernels the runs load (olvex's
+factorizations run on them; CalculiX's SPOOLES does not). Where the
+environment names older kernels than the processor's (OPENBLAS_CORETYPE,
+with OPENBLAS_L2_SIZE), the table measures those; to measure the
+processor's own, unset both for this command alone:
+    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE python3 benchmarks/...
 """
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -51,6 +59,17 @@ def timed(cmd, cwd):
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024.0
     code = re.search(r"Exit status: (\d+)", text)
     return (int(code.group(1)) if code else proc.returncode), user + system, peak
+
+
+def blas_kernels():
+    """The kernels OpenBLAS loads under this environment (the runs inherit
+    it), or None where the BLAS is not OpenBLAS."""
+    try:
+        corename = ctypes.CDLL("libblas.so.3").openblas_get_corename
+    except (OSError, AttributeError):
+        return None
+    corename.restype = ctypes.c_char_p
+    return corename().decode()
 
 
 def generate(script, args, path):
@@ -98,6 +117,9 @@ def main():
 
     root = opts.keep or tempfile.mkdtemp(prefix="direct_solver_family_")
     os.makedirs(root, exist_ok=True)
+    kernels = blas_kernels()
+    print("OpenBLAS kernels: %s (OPENBLAS_CORETYPE %s)" %
+          (kernels or "none found", os.environ.get("OPENBLAS_CORETYPE", "unset")))
     header = "%-26s %9s %9s %7s %9s %9s %7s" % ("case", "olvex s", "ccx s", "cpu", "olvex MB", "ccx MB", "peak")
     print(header)
     print("-" * len(header))
