@@ -3417,7 +3417,12 @@ TEST(GeodesicLayoutRun, ALineGivenAlongTwoHipNodesIsToldItsExcessAlikeFromEither
 // lines from (0, 1) and (0, 2) a row apart, crossed near the corner by the
 // line from (4, 0), were refused as folding a triangle (hips held in
 // DISP_X DISP_Y). And three lines crossing one another near the apex of the
-// roof of 24 squares.
+// roof of 24 squares. Laid in the order of their ends, the line (0, 5)-(16, 14)
+// took the edge along the row out of its crossing with (0, 13)-(16, 9), the
+// other's only way on to the hip node of its own way, and that line crossed
+// the hip a node nearer the apex, 0.98 % longer than its way (with the line
+// (2, 0)-(7, 16), hips held in DISP_Z; and the same lines with x and y
+// swapped).
 TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes) {
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
@@ -3432,6 +3437,8 @@ TEST(GeodesicLayoutRun, ThreeLinesOverHeldHipsAreEachTheirOwnWayThroughHipNodes)
         {16, {roof_Line(0, 6, 16, 10), roof_Line(0, 10, 16, 6), roof_Line(3, 0, 12, 16)}, xy, 7},
         {16, {roof_Line(0, 1, 16, 2), roof_Line(0, 2, 16, 3), roof_Line(4, 0, 13, 16)}, xy, 6},
         {24, {roof_Line(0, 11, 24, 12), roof_Line(0, 14, 24, 10), roof_Line(15, 0, 9, 24)}, z, 7},
+        {16, {roof_Line(0, 13, 16, 9), roof_Line(0, 5, 16, 14), roof_Line(2, 0, 7, 16)}, z, 7},
+        {16, {roof_Line(13, 0, 9, 16), roof_Line(5, 0, 14, 16), roof_Line(0, 2, 16, 7)}, z, 7},
     };
     expect_Roof_Cases(cases);
 }

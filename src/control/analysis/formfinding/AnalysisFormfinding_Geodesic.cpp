@@ -4937,6 +4937,18 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             return off;
         };
         size_t pinched_Off = 0;
+        // So are they where the lines laid hold and pinch no crossing: the
+        // line laid first by the route nearest its line may take the edge
+        // out of a crossing node that is the other's only way on to its own
+        // ridge node (of three lines on a roof of 16 x 16 squares, the one
+        // laid first through its crossing with a second took the edge along
+        // the row from it, the second's only way to the hip node of its way
+        // a column and a half farther on, and the second crossed the hip a
+        // node nearer the apex, 0.98 % longer than its way through hip
+        // nodes). The first such laying with the fewest lines off their own
+        // ridge nodes stands where no order lays every line through its own.
+        std::vector<std::vector<Node*>> own_Laid;
+        size_t own_Off = 0;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 if (paired.empty() && !routed_Any)
@@ -4982,7 +4994,18 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                 if (routed && placed_Crossings_Hold()) {
                     const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
                     const bool kept_Near = close.empty() || !strays(line_Nodes);
-                    if (pinched.empty() && kept_Near) return;
+                    if (pinched.empty() && kept_Near) {
+                        if (ridge_Nodes.empty()) return;
+                        const std::vector<std::vector<Node*>> laid_Now = line_Nodes;
+                        line_Nodes = before;  // each line laid first, from its traced path
+                        const size_t off = off_Own_Ridge_Nodes(laid_Now);
+                        line_Nodes = laid_Now;
+                        if (off == 0) return;
+                        if (own_Laid.empty() || off < own_Off) {
+                            own_Laid = laid_Now;
+                            own_Off = off;
+                        }
+                    }
                     if (pinched.empty() && far_Laid.empty()) far_Laid = line_Nodes;
                     if (!pinched.empty() && pass == 0) {
                         const std::vector<std::vector<Node*>> laid_Now = line_Nodes;
@@ -5010,6 +5033,10 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                               [&by_Ends](size_t a, size_t b) { return by_Ends(b, a); });
                 if (!std::next_permutation(shuffled.begin(), shuffled.end(), by_Ends)) break;
             }
+        }
+        if (!own_Laid.empty()) {
+            line_Nodes = own_Laid;
+            return;
         }
         groups = base_Groups;
         if (!pinched_Laid.empty() && pinched_Near) {
