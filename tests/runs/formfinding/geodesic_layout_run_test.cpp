@@ -3340,6 +3340,17 @@ TEST(GeodesicLayoutRun, TwoLongLinesOverTwoSlopesEachKeepTheirOwnHipNodes) {
 //   or 0.248 % by the listing (1.103 % over the faces' way).
 // The same pairs from the bottom rim to the top (their mirror images in the
 // diagonal i = j), and a pair on the roof of 24 squares.
+// - (0, 7)-(12, 10) and (0, 6)-(12, 11), hips held in DISP_Z, whose ways both
+//   pass hip node (4, 8) and cross there at a small angle: laid by the
+//   routes nearest them, the one laid first took the other's only way
+//   beside its end on the rim, in either order, and the run was refused in
+//   every listing ("cross at node 109, and line 1 finds no route through
+//   it"). So were its likeness from the bottom rim on 16 squares, and
+//   (0, 14)-(16, 7) with (0, 15)-(16, 4), hips held in DISP_X DISP_Y, the
+//   line laid first there taking both nodes by which the other leaves its
+//   hip node (3, 13) into the top slope; and on 20 squares, hips held in
+//   DISP_X DISP_Y, (17, 0)-(6, 20) with (16, 0)-(7, 20), the mirror image in
+//   j = 10 of (6, 0)-(17, 20) with (7, 0)-(16, 20), both refused alike.
 TEST(GeodesicLayoutRun, TwoLinesFromTheSameRimOfTheRoofAreEachTheirOwnWayThroughHipNodes) {
     const char* const z = " DISP_Z";
     const char* const xy = " DISP_X DISP_Y";
@@ -3349,6 +3360,10 @@ TEST(GeodesicLayoutRun, TwoLinesFromTheSameRimOfTheRoofAreEachTheirOwnWayThrough
         {12, {roof_Line(0, 1, 12, 10), roof_Line(0, 11, 12, 1)}, xy, 4},
         {12, {roof_Line(1, 0, 10, 12), roof_Line(11, 0, 1, 12)}, xy, 4},
         {24, {roof_Line(0, 18, 24, 14), roof_Line(0, 1, 24, 20)}, z, 4},
+        {12, {roof_Line(0, 7, 12, 10), roof_Line(0, 6, 12, 11)}, z, 4},
+        {16, {roof_Line(7, 0, 14, 16), roof_Line(6, 0, 15, 16)}, z, 4},
+        {16, {roof_Line(0, 14, 16, 7), roof_Line(0, 15, 16, 4)}, xy, 4},
+        {20, {roof_Line(17, 0, 6, 20), roof_Line(16, 0, 7, 20)}, xy, 4},
     };
     expect_Roof_Cases(cases);
 }

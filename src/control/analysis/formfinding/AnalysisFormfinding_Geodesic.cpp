@@ -3996,6 +3996,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // keeps to its own side of its line instead, whichever is laid first.
     // Lines side by side whose paths met are laid so from the start.
     bool laid_Apart = !side_By_Side.empty();
+    // Lines laid keeping ways open for the lines laid after them (see lay):
+    // tried where no choice and no order lays them all otherwise.
+    bool ways_Kept = false;
     std::map<std::pair<size_t, size_t>, bool> lines_Meet;
     std::map<std::pair<size_t, const Node*>, bool> beside_Other;
     const auto nearer_Other = [&](size_t k, const Node* node) {
@@ -4017,9 +4020,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         return beside_Other[{k, node}] = beside;
     };
-    // Line k laid anew, the lines of `laid_Before` laid before it; empty where no
-    // route gets through its stops.
-    const auto lay = [&](size_t k, const std::set<size_t>& laid_Before) {
+    // The nodes line k is laid through in their order from its lower end:
+    // its ends, its crossings and its nodes that cannot slide.
+    const auto stops_Of = [&](size_t k) {
         straighten(k);
         const std::vector<Point>& line = straight[k];
         std::vector<Node*> stops = {from_Lower[k] ? line_Nodes[k].front() : line_Nodes[k].back()};
@@ -4055,6 +4058,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             if (s > 0 && stops[s - 1] != it->second[0])
                 stops.insert(stops.begin() + static_cast<long>(s), it->second[0]);
         }
+        return stops;
+    };
+    // Line k laid anew, the lines of `laid_Before` laid before it; empty where no
+    // route gets through its stops.
+    const auto lay = [&](size_t k, const std::set<size_t>& laid_Before) {
+        const std::vector<Node*> stops = stops_Of(k);
+        const std::vector<Point>& line = straight[k];
 
         std::map<EdgeKey, std::vector<size_t>> closed;
         std::unordered_set<const Node*> blocked;
@@ -4119,6 +4129,58 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                         }
                     }
                     if (way) blocked.insert(way);
+                }
+            }
+        // Where no laying holds otherwise (see ways_Kept), a line keeps off
+        // one way into and out of each stop of the lines laid after it, off
+        // its own line: of the free nodes beside the stop (off held ridges)
+        // towards the next stop and the one before, the one nearest the
+        // other's line (of those as near, the farthest from this line).
+        // Laid by the routes nearest them, two lines from one rim crossing
+        // at a small angle at a hip node each took the other's only ways:
+        // beside the end of the other on the rim, or into the face the other
+        // leaves its hip node to (on a roof of 12 x 12 squares, both orders
+        // left the line laid second no route and the pair was refused).
+        if (ways_Kept)
+            for (size_t l : rerouted) {
+                if (l == k || laid_Before.count(l)) continue;
+                const std::vector<Node*> theirs = stops_Of(l);
+                const std::array<const Node*, 2> own_Ways = {only_Free_Neighbour(line_Nodes[k].front(), fixed),
+                                                             only_Free_Neighbour(line_Nodes[k].back(), fixed)};
+                for (size_t s = 0; s < theirs.size(); ++s) {
+                    Node* at = theirs[s];
+                    const auto crossing = crossed_At.find(at);
+                    if ((crossing != crossed_At.end() && crossing->second.count(k)) ||
+                        off_Polyline(coords_Of(at), line) <= 0.1 * edge)
+                        continue;
+                    for (size_t t : {s - 1, s + 1}) {
+                        if (t >= theirs.size()) continue;
+                        const Point x = coords_Of(at), towards = minus(coords_Of(theirs[t]), x);
+                        const std::vector<Node*> next = at->get_Neighbour_Nodes();
+                        if (std::find(next.begin(), next.end(), theirs[t]) != next.end()) continue;
+                        std::vector<const Node*> ways;
+                        double nearest = 0.0;
+                        for (const Node* n : next) {
+                            if (n == at || fixed(n) || ridge_Of.count(n) || n == own_Ways[0] || n == own_Ways[1] ||
+                                std::find(stops.begin(), stops.end(), n) != stops.end() ||
+                                dot(minus(coords_Of(n), x), towards) <= 0.0)
+                                continue;
+                            const double d = off_Polyline(coords_Of(n), straight.at(l));
+                            if (ways.empty() || d < nearest) nearest = d;
+                            ways.push_back(n);
+                        }
+                        const Node* way = nullptr;
+                        double far = 0.0;
+                        for (const Node* n : ways) {
+                            if (off_Polyline(coords_Of(n), straight.at(l)) >= nearest + kTie * edge) continue;
+                            const double d = off_Polyline(coords_Of(n), line);
+                            if (!way || d > far) {
+                                way = n;
+                                far = d;
+                            }
+                        }
+                        if (way) blocked.insert(way);
+                    }
                 }
             }
         for (Node* stop : stops) blocked.erase(stop);
@@ -4982,14 +5044,14 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
                     if (tried_Lines.count(k)) ++prefix;
                     std::vector<Node*> path = lay(k, laid);
                     if (path.empty()) {
-                        if (c == 0 && attempt == 0 && pass == 0 && !laid_Apart) failed = k;
+                        if (c == 0 && attempt == 0 && pass == 0 && !laid_Apart && !ways_Kept) failed = k;
                         routed = false;
                         break;
                     }
                     line_Nodes[k] = std::move(path);
                     laid.insert(k);
                 }
-                if (routed && c == 0 && attempt == 0 && pass == 0 && !laid_Apart) first_Laid = line_Nodes;
+                if (routed && c == 0 && attempt == 0 && pass == 0 && !laid_Apart && !ways_Kept) first_Laid = line_Nodes;
                 routed_Any = routed_Any || routed;
                 if (routed && placed_Crossings_Hold()) {
                     const std::set<const Node*> pinched = pinched_Crossings(close_Nodes(crossed_At));
@@ -5054,8 +5116,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             // nearest them at the same rows over the same nodes, and the one
             // laid first left the other no way to its end (a rhombus of four
             // helices on the quarter cylinder was refused so).
-            if (laid_Apart || close.empty() || !far_Laid.empty()) break;
-            laid_Apart = true;
+            // Where that lays none either, nor the lines in the order of
+            // their ends, the choices are tried once more with each line
+            // keeping ways open for the lines laid after it (see lay).
+            if (laid_Apart || close.empty() || !far_Laid.empty()) {
+                if (ways_Kept || !far_Laid.empty() || !first_Laid.empty()) break;
+                ways_Kept = true;
+                laid_Apart = !side_By_Side.empty();
+            } else {
+                laid_Apart = true;
+            }
             tries = 0;
             waypoints = base_Waypoints;
             crossed_At = base_Crossed_At;
