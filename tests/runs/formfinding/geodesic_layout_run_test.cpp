@@ -4610,7 +4610,11 @@ TEST(GeodesicLayoutRun, ALineWhoseHelixPassesBetweenAHeldNodeAndTheRimRunsThroug
 // different length from each end, unwarned); a path through a post the
 // helix passes half an edge beside kept the line 0.77 % over it, unwarned;
 // a post shielded by another nearer the helix took the line round both
-// (+0.8 %). The own axis: three posts in a row.
+// (+0.8 %). Towards a long helix's ends, posts on one side of it were
+// taken to stand on either side (laid through both, +0.12 %) and posts on
+// either side to stand on one (the line squeezed between them, a different
+// length from each end); a leg past a post was laid as an L on its far side
+// (+0.05 %). The own axis: three posts in a row or in an L.
 TEST(GeodesicLayoutRun, ALineBesidePostsSideBySideRunsThroughTheBetterPostOnlyWhereItMustCrossThem) {
     struct Case {
         int n;
@@ -4633,6 +4637,11 @@ TEST(GeodesicLayoutRun, ALineBesidePostsSideBySideRunsThroughTheBetterPostOnlyWh
         {36, Cut::alternating, {{{5, 0}, {30, 3}}}, {{17, 1}}, false},
         {12, Cut::own, {{{3, 11}, {8, 4}}}, {{4, 9}, {5, 9}, {6, 9}}, true},
         {24, Cut::across, {{{7, 3}, {22, 23}}}, {{8, 7}, {9, 7}, {10, 7}}, false},
+        {36, Cut::across, {{{31, 0}, {9, 35}}}, {{23, 13}, {24, 12}}, false},
+        {36, Cut::own, {{{21, 5}, {11, 13}}}, {{15, 10}, {16, 9}}, false},
+        {24, Cut::along, {{{0, 7}, {24, 20}}}, {{5, 9}, {5, 10}}, true},
+        {12, Cut::across, {{{1, 12}, {11, 0}}}, {{8, 4}, {8, 5}, {8, 6}}, false},
+        {12, Cut::along, {{{0, 2}, {12, 5}}}, {{9, 4}, {8, 5}, {9, 5}}, true},
     };
     const auto on_Rim = [](int n, const Node2& p) { return p[0] == 0 || p[1] == 0 || p[0] == n || p[1] == n; };
     for (const Case& c : cases) {
@@ -4681,6 +4690,66 @@ TEST(GeodesicLayoutRun, ALineBesidePostsSideBySideRunsThroughTheBetterPostOnlyWh
                 const size_t figure = r.out_err.find(longer, at);
                 ASSERT_NE(figure, std::string::npos) << r.out_err;
                 EXPECT_NEAR(std::stod(r.out_err.substr(figure + longer.size())), excess, 0.01) << r.out_err;
+            }();
+        }
+    }
+}
+
+// A corner of the quarter cylinder's held rim cut so that its one triangle
+// joins it to two rim nodes alone (the cut along (i, j) to (i + 1, j + 1)
+// at (0, n) and (n, 0)): a line from it cannot leave it but through one of
+// those, so the shortest it can be, unrolled, is the least over the two of
+// the rim edge to it and the straight line on from it. Posts (inner nodes
+// held in every direction) stand on the helix from the corner or beside it.
+// From either end: exit 0, no collapsed element, alike both ways (1e-6),
+// the length within 0.01 % above that way and 0.1 % below (the chords of the
+// flat faces). (The Parts are not checked here: such a line cuts one Part
+// where it bounds two regions.) With a post on the helix from the corner, the line was laid
+// through the post and took the worse rim node: 2.6 % over the helix where
+// 1.4 % is the least. The own axis: the posts in a row or in an L, at
+// either corner.
+TEST(GeodesicLayoutRun, ALineFromACornerJoinedToRimNodesAlonePastPostsTakesTheBetterRimNode) {
+    struct Case {
+        LineEnds line;  // from the corner
+        std::vector<Node2> posts;
+    };
+    const int n = 12;
+    const std::vector<Case> cases = {
+        {{{{0, 12}, {10, 2}}}, {{6, 4}, {6, 5}, {6, 6}}},
+        {{{{0, 12}, {10, 2}}}, {{6, 6}}},
+        {{{{0, 12}, {10, 2}}}, {{5, 6}, {6, 6}, {6, 5}}},
+        {{{{12, 0}, {2, 10}}}, {{6, 6}, {6, 7}, {6, 8}}},
+    };
+    const auto flat = [](const Node2& p) {
+        return std::array<double, 2>{M_PI / 2.0 * p[0] / n, static_cast<double>(p[1]) / n};
+    };
+    const auto apart = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
+        return std::hypot(q[0] - p[0], q[1] - p[1]);
+    };
+    for (const Case& c : cases) {
+        LineModel m{Surface::cylinder, n, {c.line}, Cut::own};
+        m.held = c.posts;
+        const Node2 corner = c.line[0];
+        const Node2 beside[2] = {{corner[0], corner[1] == 0 ? 1 : n - 1}, {corner[0] == 0 ? 1 : n - 1, corner[1]}};
+        double least = 1e300;
+        for (const Node2& rim : beside)
+            least = std::min(least, apart(flat(corner), flat(rim)) + apart(flat(rim), flat(c.line[1])));
+        std::string named;
+        for (const Node2& p : c.posts) named += " (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")";
+        std::vector<double> first;
+        for (int which = 0; which < 2; ++which) {
+            const std::vector<LineEnds> lines = listing(m.lines, which);
+            SCOPED_TRACE("posts" + named + ", line" + ends_Named(lines) + " " + kListings[which]);
+            [&] {
+                const RunResult r = run_Lines(m, lines);
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                EXPECT_FALSE(in_Err(r, "has collapsed")) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), 1u);
+                if (which == 0) first = lengths;
+                else EXPECT_NEAR(lengths[0], first[0], 1e-6) << "alike from either end";
+                EXPECT_LE(lengths[0], least * (1.0 + 1e-4)) << "through the better rim node " << least;
+                EXPECT_GE(lengths[0], least * (1.0 - 1e-3)) << "through the better rim node " << least;
             }();
         }
     }

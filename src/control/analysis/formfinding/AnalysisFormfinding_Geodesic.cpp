@@ -982,8 +982,12 @@ std::vector<Node*> route_Through(const std::vector<Node*>& stops, const std::uno
 // sequence of such nodes whose distances from one to the next, over paths
 // that pass no other, sum least (a search from node to node, each step's
 // least remaining length taken as the straight distance to `to`), each step
-// laid between them (see below). Empty where no such path is found.
-std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_set<const Node*>& stuck) {
+// laid between them (see below), off the nodes of `kept_Off` where given,
+// and nearest a line's course where `off_Course` tells how far a node is
+// off it. Empty where no such path is found.
+std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_set<const Node*>& stuck,
+                                   const std::unordered_set<const Node*>& kept_Off = {},
+                                   const std::function<double(const Node*)>& off_Course = {}) {
     std::unordered_set<const Node*> stops = stuck;
     stops.insert(from);
     stops.insert(to);
@@ -1051,10 +1055,13 @@ std::vector<Node*> least_Held_Path(Node* from, Node* to, const std::unordered_se
         const EdgeCost cost = [&](const Node* a, const Node* b) {
             const Point xa = coords_Of(a), xb = coords_Of(b);
             const double off = off_Chord({0.5 * (xa[0] + xb[0]), 0.5 * (xa[1] + xb[1]), 0.5 * (xa[2] + xb[2])}) / edge;
-            return distance(xa, xb) * (1.0 + off * off);
+            const double course = off_Course ? 0.5 * (off_Course(a) + off_Course(b)) / edge : 0.0;
+            return distance(xa, xb) * (1.0 + off * off + course);
         };
+        std::unordered_set<const Node*> blocked = stops;
+        blocked.insert(kept_Off.begin(), kept_Off.end());
         const std::vector<Node*> step =
-            shortest_Route(u, v, stops, [](const Node*, const Node*) { return false; }, cost);
+            shortest_Route(u, v, blocked, [](const Node*, const Node*) { return false; }, cost);
         if (step.empty()) return {};
         path.insert(path.end(), step.begin() + 1, step.end());
     }
@@ -1329,18 +1336,19 @@ double arc_Between(const Point& p, const Point& np, const Point& q, const Point&
 // the line keeps to the rim: round a held corner, the post beside it (its
 // two rim edges as long as the two to the post; it cuts nothing off).
 bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* upper, const Point& a,
-                              const Point& chord, const Point& side, const std::map<const Node*, Held>& held) {
+                              const Point& chord, const Point& side, const std::map<const Node*, Held>& held,
+                              double drift = 0.0) {
     const double chord_Square = dot(chord, chord);
     const Point x = coords_Of(node);
     const Point b = {a[0] + chord[0], a[1] + chord[1], a[2] + chord[2]};
     const double via_Post = distance(a, x) + distance(x, b);
-    const double d = dot(minus(x, a), side);
+    const double d = dot(minus(x, a), side) - drift;
     for (Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes()) {
         if (next == node) continue;
         auto it = held.find(next);
         if (it == held.end() || it->second.rank() < 3) continue;
         const Point y = coords_Of(next);
-        const double e = dot(minus(y, a), side);
+        const double e = dot(minus(y, a), side) - drift;
         if (d * e > 0.0 || d == e) continue;
         // Where the edge meets the course's plane, along the chord.
         const double t = d / (d - e);
@@ -1370,6 +1378,59 @@ bool course_Crosses_Held_Edge(const Node* node, const Node* lower, const Node* u
     return false;
 }
 
+// Whether the membrane triangles round an inner node unroll flat there:
+// their angles at the node sum to a full turn (a cylinder's, a cone's).
+bool unrolls_At(const Node* node) {
+    double sum = 0.0;
+    for (ElementBasis* element : const_cast<Node*>(node)->get_Neighbour_Elem_List()) {
+        if (element->get_Element_Type() != kMembrane || element->get_Nodes().size() != 3) return false;
+        std::vector<Point> others;
+        for (const Node* corner : element->get_Nodes())
+            if (corner != node) others.push_back(minus(coords_Of(corner), coords_Of(node)));
+        if (others.size() != 2) return false;
+        const double lengths = std::sqrt(dot(others[0], others[0]) * dot(others[1], others[1]));
+        if (!(lengths > 0.0)) return false;
+        sum += std::acos(std::max(-1.0, std::min(1.0, dot(others[0], others[1]) / lengths)));
+    }
+    return std::fabs(sum - 2.0 * M_PI) < 1e-9;
+}
+
+// How far the plane of a line's course (through `a`, unit normal `side`)
+// stands off the line's geodesic beside `node`, along `side`. The plane holds
+// the surface normal at the node, and it meets the geodesic there only where
+// the surface bends alike all along the line (a sphere's great circle, a
+// helix at its middle); towards a helix's ends it drifts off by up to a
+// quarter of an edge, and a post on one side of the helix was taken for one
+// on the other (two posts side by side, the helix between them over the
+// cylinder of 24, taken to pass both on one side; of two on one side, the
+// nearer taken to stand across the helix from the other). Where the surface
+// unrolls round the node, the distances over it from the line's ends
+// (`from_Lower`, `from_Upper`, `span` between the ends) set each node's
+// distance from the geodesic as in the plane it unrolls into; the nodes up
+// to two edges from `node` that stand more than an edge off the geodesic
+// (on the side their offset from the plane tells) give the drift. Zero
+// elsewhere, or where no node is so far off.
+double course_Drift(const Node* node, const Point& a, const Point& side, const NodeDistances& from_Lower,
+                    const NodeDistances& from_Upper, double span, double edge) {
+    if (!(span > 0.0) || !unrolls_At(node)) return 0.0;
+    std::unordered_set<const Node*> ring = {node};
+    for (Node* next : const_cast<Node*>(node)->get_Neighbour_Nodes())
+        for (Node* far : next->get_Neighbour_Nodes()) ring.insert(far);
+    double sum = 0.0;
+    int count = 0;
+    for (const Node* y : ring) {
+        auto p = from_Lower.find(y), q = from_Upper.find(y);
+        if (p == from_Lower.end() || q == from_Upper.end()) continue;
+        const double along = (p->second * p->second - q->second * q->second + span * span) / (2.0 * span);
+        const double off_Geodesic = root(p->second * p->second - along * along);
+        const double off_Plane = dot(minus(coords_Of(y), a), side);
+        if (off_Geodesic < edge || std::fabs(off_Plane) < 0.5 * edge) continue;
+        sum += off_Plane - std::copysign(off_Geodesic, off_Plane);
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
 // The path of a line laid through the nodes held in some axes (not on a held
 // ridge: no held neighbour) that its course passes within a quarter of the
 // mean edge length there. Such a node beside the path cannot get out of the
@@ -1392,8 +1453,27 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
                                           const std::map<const Node*, Held>& held, int* posts = nullptr) {
     if (posts) *posts = 0;
     if (path.size() < 3) return {};
-    Node* lower = path.front();
-    Node* upper = path.back();
+    // An end whose neighbours are all held rim nodes (a corner of the held
+    // rim whose one triangle joins it to two rim nodes) is left
+    // through the one of them the path takes: the line runs on from there,
+    // and so does its course (from the corner itself, the course of a helix
+    // over the cylinder of 12 ran through a post the line then passed
+    // 0.4 of an edge off, and the line, laid through it, took the worse rim
+    // node, 2.6 % over its helix where 1.4 % is the least it can be).
+    const auto cornered = [&held](const Node* end) {
+        for (const Node* next : const_cast<Node*>(end)->get_Neighbour_Nodes()) {
+            if (next == end) continue;
+            auto it = held.find(next);
+            if (it == held.end() || it->second.rank() < 3 || !on_Rim(next)) return false;
+        }
+        return true;
+    };
+    size_t first = 0, last = path.size() - 1;
+    if (cornered(path.front())) first = 1;
+    if (cornered(path.back())) last -= 1;
+    if (last < first + 2) return {};
+    Node* lower = path[first];
+    Node* upper = path[last];
     const Point a = coords_Of(lower);
     const Point chord = minus(coords_Of(upper), a);
     const double chord_Square = dot(chord, chord);
@@ -1407,6 +1487,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     const std::unordered_set<const Node*> on_Path(path.begin(), path.end());
     std::vector<std::pair<double, Node*>> stops;  // (place along the chord, node)
     std::unordered_set<const Node*> kept_Off;     // held nodes the path passes beside
+    NodeDistances from_Lower, from_Upper;         // over the surface, taken where a post needs them
     for (const auto& entry : held) {
         Node* node = const_cast<Node*>(entry.first);
         // A post the path runs through that the course passes farther off
@@ -1452,8 +1533,22 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         if (count == 0 || !(dot(normal, normal) > 0.0)) continue;
         const Point side = unit(cross(chord, normal));
         if (!(dot(side, side) > 0.0)) continue;
-        const double off = dot(minus(x, a), side), edge = edges / count;
-        if (alone_Fully_Held(held, node) && course_Crosses_Held_Edge(node, lower, upper, a, chord, side, held)) {
+        const double edge = edges / count;
+        // A post is judged by the geodesic beside it (see course_Drift).
+        double drift = 0.0;
+        if (alone_Fully_Held(held, node)) {
+            if (from_Lower.empty()) {
+                from_Lower = distances_Short_Of(lower, {});
+                from_Upper = distances_Short_Of(upper, {});
+            }
+            auto to_Upper = from_Lower.find(upper);
+            if (to_Upper != from_Lower.end())
+                drift = course_Drift(node, a, side, from_Lower, from_Upper, to_Upper->second, edge);
+        }
+        const Point a_Course = {a[0] + drift * side[0], a[1] + drift * side[1], a[2] + drift * side[2]};
+        const double off = dot(minus(x, a_Course), side);
+        if (alone_Fully_Held(held, node) &&
+            course_Crosses_Held_Edge(node, lower, upper, a, chord, side, held, drift)) {
             if (!on) stops.push_back({s, node});
             continue;
         }
@@ -1480,7 +1575,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
             bool shielded = false;
             for (Node* next : node->get_Neighbour_Nodes()) {
                 if (next == node || !alone_Fully_Held(held, next)) continue;
-                const double e = dot(minus(coords_Of(next), a), side);
+                const double e = dot(minus(coords_Of(next), a_Course), side);
                 shielded = shielded || (off * e > 0.0 && std::fabs(e) < std::fabs(off));
             }
             if (shielded) continue;
@@ -1488,7 +1583,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         // Beside the course, within an edge of it: where the path passes the
         // node on its far side, the steps would sweep the line across it; on
         // the course's side but farther off, the nodes between onto it.
-        const Node* beside = beside_On_Course_Side(path, node, a, chord, side, held, on);
+        const Node* beside = beside_On_Course_Side(path, node, a_Course, chord, side, held, on);
         if (!beside) continue;
         stops.push_back({dot(minus(coords_Of(beside), a), chord) / chord_Square, const_cast<Node*>(beside)});
         kept_Off.insert(node);
@@ -1497,7 +1592,7 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     std::sort(stops.begin(), stops.end(), [](const auto& p, const auto& q) {
         return p.first != q.first ? p.first < q.first : comes_First(p.second, q.second);
     });
-    std::vector<Node*> out = {lower};
+    std::vector<Node*> out(path.begin(), path.begin() + static_cast<long>(first) + 1);
     std::vector<Node*> ways;
     for (const auto& stop : stops) ways.push_back(stop.second);
     ways.push_back(upper);
@@ -1512,11 +1607,32 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
         std::vector<Node*> leg = least_Held_Path(out.back(), next, {});
         if (leg.empty()) return {};
         if (std::any_of(leg.begin() + 1, leg.end() - 1, [&fixed](const Node* n) { return fixed.count(n) > 0; })) {
-            std::vector<Node*> off = shortest_Route(out.back(), next, fixed, [](const Node*, const Node*) { return false; });
+            // Still by the edges nearest the leg's chord: by their lengths
+            // alone, the routes over a grid's squares tie, and the one found
+            // first ran as an L along two sides of the leg, on the far side
+            // of a post the line passes (a helix over the cylinder of 36
+            // kept 0.05 % over it). Round a post on the leg's chord, on the
+            // side of the line's course, told by how much longer the way
+            // between the line's ends through a node is (a leg round the
+            // far side of a post beside the helix over the cylinder of 12
+            // kept the line 0.2 % over it).
+            if (from_Lower.empty()) {
+                from_Lower = distances_Short_Of(lower, {});
+                from_Upper = distances_Short_Of(upper, {});
+            }
+            auto to_Upper = from_Lower.find(upper);
+            const double span = to_Upper == from_Lower.end() ? 0.0 : to_Upper->second;
+            const auto off_Course = [&](const Node* n) {
+                auto p = from_Lower.find(n), q = from_Upper.find(n);
+                return p == from_Lower.end() || q == from_Upper.end() ? 0.0 : std::max(0.0, p->second + q->second - span);
+            };
+            std::vector<Node*> off = least_Held_Path(out.back(), next, {}, fixed, off_Course);
+            if (off.empty()) off = shortest_Route(out.back(), next, fixed, [](const Node*, const Node*) { return false; });
             if (!off.empty()) leg = std::move(off);
         }
         out.insert(out.end(), leg.begin() + 1, leg.end());
     }
+    out.insert(out.end(), path.begin() + static_cast<long>(last) + 1, path.end());
     out = without_Detours(out);
     for (const auto& stop : stops)
         if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
