@@ -1508,18 +1508,74 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     for (const auto& entry : held)
         if (entry.second.rank() >= 3) fixed.insert(entry.first);
     for (const auto& stop : stops) fixed.erase(stop.second);
-    for (Node* next : ways) {
-        std::vector<Node*> leg = least_Held_Path(out.back(), next, {});
-        if (leg.empty()) return {};
-        if (std::any_of(leg.begin() + 1, leg.end() - 1, [&fixed](const Node* n) { return fixed.count(n) > 0; })) {
-            std::vector<Node*> off = shortest_Route(out.back(), next, fixed, [](const Node*, const Node*) { return false; });
-            if (!off.empty()) leg = std::move(off);
+    const auto laid_Over = [&](const std::vector<Node*>& over) {
+        std::vector<Node*> laid = {lower};
+        for (Node* next : over) {
+            std::vector<Node*> leg = least_Held_Path(laid.back(), next, {});
+            if (leg.empty()) return std::vector<Node*>{};
+            if (std::any_of(leg.begin() + 1, leg.end() - 1, [&fixed](const Node* n) { return fixed.count(n) > 0; })) {
+                std::vector<Node*> off =
+                    shortest_Route(laid.back(), next, fixed, [](const Node*, const Node*) { return false; });
+                if (!off.empty()) leg = std::move(off);
+            }
+            laid.insert(laid.end(), leg.begin() + 1, leg.end());
         }
-        out.insert(out.end(), leg.begin() + 1, leg.end());
+        return without_Detours(laid);
+    };
+    const auto misses_Stop = [&stops](const std::vector<Node*>& laid) {
+        for (const auto& stop : stops)
+            if (std::find(laid.begin(), laid.end(), stop.second) == laid.end()) return true;
+        return false;
+    };
+    out = laid_Over(ways);
+    if (out.empty()) return {};
+    // A stop whose legs come in and go out over two edges of one triangle is
+    // cut off the path as a detour (the path then takes the triangle's third
+    // edge beside the node). A node with four edges, the squares round it cut
+    // alternately, on a course along the squares' diagonals (a great circle
+    // over the sphere cap of 24 x 24 squares from (24, 17) to (17, 24)
+    // through node (19, 22) held in DISP_X DISP_Z): every shortest leg in and
+    // out turns there, the path passed beside the node, and the steps drew
+    // the triangle between it and the path flat ("has collapsed", 255). Such
+    // a stop is passed over two of its free neighbours that share no
+    // triangle, the pair that leaves the path shortest.
+    for (size_t k = 0; k < stops.size() && misses_Stop(out); ++k) {
+        Node* stop = stops[k].second;
+        if (std::find(out.begin(), out.end(), stop) != out.end()) continue;
+        std::vector<Node*> best;
+        double shortest = 0.0;
+        for (Node* in : stop->get_Neighbour_Nodes())
+            for (Node* on : stop->get_Neighbour_Nodes()) {
+                if (in == on || in == stop || on == stop || held.count(in) || held.count(on)) continue;
+                std::vector<Node*> over;
+                for (size_t w = 0; w < ways.size(); ++w) {
+                    if (ways[w] == stop) over.push_back(in);
+                    over.push_back(ways[w]);
+                    if (ways[w] == stop) over.push_back(on);
+                }
+                std::vector<Node*> laid = laid_Over(over);
+                if (laid.empty() || std::find(laid.begin(), laid.end(), stop) == laid.end()) continue;
+                const double length = path_Length(laid);
+                if (best.empty() || length < shortest) {
+                    best = std::move(laid);
+                    shortest = length;
+                }
+            }
+        if (best.empty()) return {};
+        out = std::move(best);
+        for (size_t w = 0; w < ways.size(); ++w)
+            if (ways[w] == stop) {
+                std::vector<Node*> kept;
+                for (size_t j = 1; j + 1 < out.size(); ++j)
+                    if (out[j] == stop) kept = {out[j - 1], out[j], out[j + 1]};
+                if (kept.size() == 3) {
+                    ways[w] = kept[2];
+                    ways.insert(ways.begin() + static_cast<long>(w), kept.begin(), kept.begin() + 2);
+                }
+                break;
+            }
     }
-    out = without_Detours(out);
-    for (const auto& stop : stops)
-        if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
+    if (misses_Stop(out)) return {};
     for (const Node* node : out)
         if (kept_Off.count(node)) return {};
     if (posts)
