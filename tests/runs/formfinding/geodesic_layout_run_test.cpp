@@ -4310,12 +4310,26 @@ TEST(GeodesicLayoutRun, HelicesCrossingAtAHeldColumnNodeAreTheirHelicesAtAnyNumb
 // of an edge. Held in DISP_Z, the node at the cap's top was pushed aside in
 // its plane: the lines passed on 24 x 24 squares, but on 12 x 12 the node
 // left the sphere by 5.5 % of an edge.
+// The cap cut alternately, a great circle along the squares' diagonals
+// through a node of four edges (none of its squares' diagonals meets it):
+// from (24, 17) to (17, 24) through (19, 22) on 24 squares (and from
+// (12, 7) to (7, 12) through (9, 10) on 12), and along the other diagonals
+// from (2, 5) to (17, 20) through (9, 12). Every shortest way in and out
+// of the node turns there over two edges of one triangle, the path took
+// that triangle's third edge beside the node, and the steps drew the
+// triangle flat: held in DISP_X DISP_Z or DISP_Y DISP_Z, "has collapsed" in
+// step 2 (255), except on the other diagonals; held in DISP_X DISP_Y, the
+// line's nodes were stopped beside it with a kink (warned as drawing the
+// triangle down). Those runs draw no triangle down either.
 TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
     struct Case {
         Surface surface;
         int n;
         LineEnds line;
         const char* axes;
+        Cut cut = Cut::own;  // own: the cap's across, the cylinder's alternating
+        Node2 node{};        // the node held; (0, 0): the middle one
+        size_t regions = 1;  // the Parts the line cuts (2 from rim to rim)
     };
     std::vector<Case> cases;
     for (const char* axes : {" DISP_X", " DISP_Y", " DISP_X DISP_Y", " DISP_Z"}) {
@@ -4325,14 +4339,19 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
         cases.push_back({Surface::cap, 12, {{{4, 2}, {8, 10}}}, axes});
         cases.push_back({Surface::cylinder, 12, {{{2, 2}, {10, 10}}}, axes});
     }
+    for (const char* axes : {" DISP_X DISP_Z", " DISP_Y DISP_Z", " DISP_X DISP_Y"}) {
+        cases.push_back({Surface::cap, 24, {{{24, 17}, {17, 24}}}, axes, Cut::alternating, {19, 22}, 2});
+        cases.push_back({Surface::cap, 24, {{{2, 5}, {17, 20}}}, axes, Cut::alternating, {9, 12}});
+    }
     for (const Case& c : cases) {
-        const int h = c.n / 2;
-        LineModel m{c.surface, c.n, {c.line}, c.surface == Surface::cap ? Cut::across : Cut::alternating};
-        m.held = {{h, h}};
+        const int hi = c.node[0] > 0 ? c.node[0] : c.n / 2, hj = c.node[0] > 0 ? c.node[1] : c.n / 2;
+        LineModel m{c.surface, c.n, {c.line},
+                    c.cut != Cut::own ? c.cut : c.surface == Surface::cap ? Cut::across : Cut::alternating};
+        m.held = {{hi, hj}};
         m.held_Axes = c.axes;
         const Grid g = line_Grid(m);
-        const Point x0 = g.at(h, h);
-        const Point x1 = g.at(h + 1, h);
+        const Point x0 = g.at(hi, hj);
+        const Point x1 = g.at(hi + 1, hj);
         const double edge = std::hypot(x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]);
         std::vector<double> first;
         for (int which = 0; which < 2; ++which) {
@@ -4347,13 +4366,16 @@ TEST(GeodesicLayoutRun, LineWhoseGeodesicPassesANodeHeldAcrossItIsItsGeodesic) {
                 ASSERT_EQ(lengths.size(), 1u);
                 if (r.out_err.find("Geodesic line 1 did not reach its") == std::string::npos)
                     expect_Geodesic(m, lines[0], lengths[0]);
-                expect_Like_First_Listing(lengths, r, 1, which, first);
+                expect_Like_First_Listing(lengths, r, c.regions, which, first);
+                if (c.node[0] > 0) {
+                    EXPECT_FALSE(in_Err(r, "down to less than a thousandth of its area")) << r.out_err;
+                }
                 // The held node on its surface: the sphere of radius 1 about
                 // the origin, the cylinder of radius 1 about the z axis.
                 const GidResults res = GidResults::parse(r.file("out.post.res"));
                 const std::vector<const GidResult*> moved = res.named("Displacement");
                 ASSERT_FALSE(moved.empty());
-                const auto u = moved.back()->node(g.id(h, h));
+                const auto u = moved.back()->node(g.id(hi, hj));
                 const Point x = {x0[0] + u[0], x0[1] + u[1], c.surface == Surface::cap ? x0[2] + u[2] : 0.0};
                 EXPECT_NEAR(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 1.0, 0.05 * edge);
             }();

@@ -1592,7 +1592,6 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     std::sort(stops.begin(), stops.end(), [](const auto& p, const auto& q) {
         return p.first != q.first ? p.first < q.first : comes_First(p.second, q.second);
     });
-    std::vector<Node*> out(path.begin(), path.begin() + static_cast<long>(first) + 1);
     std::vector<Node*> ways;
     for (const auto& stop : stops) ways.push_back(stop.second);
     ways.push_back(upper);
@@ -1603,39 +1602,99 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     for (const auto& entry : held)
         if (entry.second.rank() >= 3) fixed.insert(entry.first);
     for (const auto& stop : stops) fixed.erase(stop.second);
-    for (Node* next : ways) {
-        std::vector<Node*> leg = least_Held_Path(out.back(), next, {});
-        if (leg.empty()) return {};
-        if (std::any_of(leg.begin() + 1, leg.end() - 1, [&fixed](const Node* n) { return fixed.count(n) > 0; })) {
-            // Still by the edges nearest the leg's chord: by their lengths
-            // alone, the routes over a grid's squares tie, and the one found
-            // first ran as an L along two sides of the leg, on the far side
-            // of a post the line passes (a helix over the cylinder of 36
-            // kept 0.05 % over it). Round a post on the leg's chord, on the
-            // side of the line's course, told by how much longer the way
-            // between the line's ends through a node is (a leg round the
-            // far side of a post beside the helix over the cylinder of 12
-            // kept the line 0.2 % over it).
-            if (from_Lower.empty()) {
-                from_Lower = distances_Short_Of(lower, {});
-                from_Upper = distances_Short_Of(upper, {});
+    const auto laid_Over = [&](const std::vector<Node*>& over) {
+        std::vector<Node*> laid = {lower};
+        for (Node* next : over) {
+            std::vector<Node*> leg = least_Held_Path(laid.back(), next, {});
+            if (leg.empty()) return std::vector<Node*>{};
+            if (std::any_of(leg.begin() + 1, leg.end() - 1, [&fixed](const Node* n) { return fixed.count(n) > 0; })) {
+                // Still by the edges nearest the leg's chord: by their lengths
+                // alone, the routes over a grid's squares tie, and the one found
+                // first ran as an L along two sides of the leg, on the far side
+                // of a post the line passes (a helix over the cylinder of 36
+                // kept 0.05 % over it). Round a post on the leg's chord, on the
+                // side of the line's course, told by how much longer the way
+                // between the line's ends through a node is (a leg round the
+                // far side of a post beside the helix over the cylinder of 12
+                // kept the line 0.2 % over it).
+                if (from_Lower.empty()) {
+                    from_Lower = distances_Short_Of(lower, {});
+                    from_Upper = distances_Short_Of(upper, {});
+                }
+                auto to_Upper = from_Lower.find(upper);
+                const double span = to_Upper == from_Lower.end() ? 0.0 : to_Upper->second;
+                const auto off_Course = [&](const Node* n) {
+                    auto p = from_Lower.find(n), q = from_Upper.find(n);
+                    return p == from_Lower.end() || q == from_Upper.end() ? 0.0
+                                                                          : std::max(0.0, p->second + q->second - span);
+                };
+                std::vector<Node*> off = least_Held_Path(laid.back(), next, {}, fixed, off_Course);
+                if (off.empty())
+                    off = shortest_Route(laid.back(), next, fixed, [](const Node*, const Node*) { return false; });
+                if (!off.empty()) leg = std::move(off);
             }
-            auto to_Upper = from_Lower.find(upper);
-            const double span = to_Upper == from_Lower.end() ? 0.0 : to_Upper->second;
-            const auto off_Course = [&](const Node* n) {
-                auto p = from_Lower.find(n), q = from_Upper.find(n);
-                return p == from_Lower.end() || q == from_Upper.end() ? 0.0 : std::max(0.0, p->second + q->second - span);
-            };
-            std::vector<Node*> off = least_Held_Path(out.back(), next, {}, fixed, off_Course);
-            if (off.empty()) off = shortest_Route(out.back(), next, fixed, [](const Node*, const Node*) { return false; });
-            if (!off.empty()) leg = std::move(off);
+            laid.insert(laid.end(), leg.begin() + 1, leg.end());
         }
-        out.insert(out.end(), leg.begin() + 1, leg.end());
+        return without_Detours(laid);
+    };
+    const auto misses_Stop = [&stops](const std::vector<Node*>& laid) {
+        for (const auto& stop : stops)
+            if (std::find(laid.begin(), laid.end(), stop.second) == laid.end()) return true;
+        return false;
+    };
+    std::vector<Node*> out = laid_Over(ways);
+    if (out.empty()) return {};
+    // A stop whose legs come in and go out over two edges of one triangle is
+    // cut off the path as a detour (the path then takes the triangle's third
+    // edge beside the node). A node with four edges, the squares round it cut
+    // alternately, on a course along the squares' diagonals (a great circle
+    // over the sphere cap of 24 x 24 squares from (24, 17) to (17, 24)
+    // through node (19, 22) held in DISP_X DISP_Z): every shortest leg in and
+    // out turns there, the path passed beside the node, and the steps drew
+    // the triangle between it and the path flat ("has collapsed", 255). Such
+    // a stop is passed over two of its free neighbours that share no
+    // triangle, the pair that leaves the path shortest.
+    for (size_t k = 0; k < stops.size() && misses_Stop(out); ++k) {
+        Node* stop = stops[k].second;
+        if (std::find(out.begin(), out.end(), stop) != out.end()) continue;
+        std::vector<Node*> best;
+        double shortest = 0.0;
+        for (Node* in : stop->get_Neighbour_Nodes())
+            for (Node* on : stop->get_Neighbour_Nodes()) {
+                if (in == on || in == stop || on == stop || held.count(in) || held.count(on)) continue;
+                std::vector<Node*> over;
+                for (size_t w = 0; w < ways.size(); ++w) {
+                    if (ways[w] == stop) over.push_back(in);
+                    over.push_back(ways[w]);
+                    if (ways[w] == stop) over.push_back(on);
+                }
+                std::vector<Node*> laid = laid_Over(over);
+                if (laid.empty() || std::find(laid.begin(), laid.end(), stop) == laid.end()) continue;
+                const double length = path_Length(laid);
+                if (best.empty() || length < shortest) {
+                    best = std::move(laid);
+                    shortest = length;
+                }
+            }
+        if (best.empty()) return {};
+        out = std::move(best);
+        for (size_t w = 0; w < ways.size(); ++w)
+            if (ways[w] == stop) {
+                std::vector<Node*> kept;
+                for (size_t j = 1; j + 1 < out.size(); ++j)
+                    if (out[j] == stop) kept = {out[j - 1], out[j], out[j + 1]};
+                if (kept.size() == 3) {
+                    ways[w] = kept[2];
+                    ways.insert(ways.begin() + static_cast<long>(w), kept.begin(), kept.begin() + 2);
+                }
+                break;
+            }
     }
-    out.insert(out.end(), path.begin() + static_cast<long>(last) + 1, path.end());
-    out = without_Detours(out);
-    for (const auto& stop : stops)
-        if (std::find(out.begin(), out.end(), stop.second) == out.end()) return {};
+    std::vector<Node*> whole(path.begin(), path.begin() + static_cast<long>(first));
+    whole.insert(whole.end(), out.begin(), out.end());
+    whole.insert(whole.end(), path.begin() + static_cast<long>(last) + 1, path.end());
+    out = without_Detours(whole);
+    if (misses_Stop(out)) return {};
     for (const Node* node : out)
         if (kept_Off.count(node)) return {};
     if (posts)
