@@ -1653,10 +1653,17 @@ std::vector<Node*> through_Held_On_Course(const std::vector<Node*>& path,
     // out turns there, the path passed beside the node, and the steps drew
     // the triangle between it and the path flat ("has collapsed", 255). Such
     // a stop is passed over two of its free neighbours that share no
-    // triangle, the pair that leaves the path shortest.
+    // triangle, the pair that leaves the path shortest. Only a node held in
+    // some directions: a post (held in every direction), or a free node the
+    // line is laid through beside one, cut off so is left to the handling of
+    // posts (laid over the free neighbours of the node beside two posts side
+    // by side on the cylinder of 12, the line wandered off its course, 17 %
+    // long).
     for (size_t k = 0; k < stops.size() && misses_Stop(out); ++k) {
         Node* stop = stops[k].second;
         if (std::find(out.begin(), out.end(), stop) != out.end()) continue;
+        const auto holds = held.find(stop);
+        if (holds == held.end() || holds->second.rank() >= 3) return {};
         std::vector<Node*> best;
         double shortest = 0.0;
         for (Node* in : stop->get_Neighbour_Nodes())
