@@ -4664,6 +4664,10 @@ TEST(GeodesicLayoutRun, ALineBesidePostsSideBySideRunsThroughTheBetterPostOnlyWh
         {24, Cut::along, {{{0, 7}, {24, 20}}}, {{5, 9}, {5, 10}}, true},
         {12, Cut::across, {{{1, 12}, {11, 0}}}, {{8, 4}, {8, 5}, {8, 6}}, false},
         {12, Cut::along, {{{0, 2}, {12, 5}}}, {{9, 4}, {8, 5}, {9, 5}}, true},
+        // A line between inner nodes ending beside two posts: laid over the
+        // free neighbours of the node it passes beside them, it wandered off
+        // its course (17 % long, a membrane off its surface).
+        {12, Cut::along, {{{5, 6}, {9, 5}}}, {{8, 5}, {9, 6}}, true},
     };
     const auto on_Rim = [](int n, const Node2& p) { return p[0] == 0 || p[1] == 0 || p[0] == n || p[1] == n; };
     for (const Case& c : cases) {
